@@ -1,0 +1,101 @@
+// Desktop host: embeds the onboarding module the way a mobile app would, answers its
+// channels and closes it when asked.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <cstdio>
+#include <qcoro/qcorotask.h>
+
+#include "HostChannels.h"
+#include "app/EKycApp.h"
+#include "platform/BinaryMessenger.h"
+#include "platform/Platform.h"
+#include "platform/QtCameraService.h"
+
+namespace {
+
+struct ConfigKey {
+    const char* option;
+    const char* key;
+    bool number;
+};
+constexpr ConfigKey kConfigKeys[] = {
+    {"partner-code", "partner_code", false}, {"color", "color", false},
+    {"device-type", "device_type", false},   {"logo", "logo", false},
+    {"referral-code", "referral_code", false}, {"campaign-id", "campaign_id", false},
+    {"logo-ratio", "logo_ratio", true},      {"env", "env", false},
+};
+
+QString buildConfigJson(const QCommandLineParser& parser) {
+    QJsonObject config;
+    if (parser.isSet("config")) {
+        QFile file(parser.value("config"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(parser.value("config")));
+            std::exit(2);
+        }
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        if (!doc.isObject()) {
+            std::fprintf(stderr, "%s is not a JSON object\n", qPrintable(parser.value("config")));
+            std::exit(2);
+        }
+        config = doc.object();
+    }
+    for (const auto& k : kConfigKeys) {
+        if (!parser.isSet(k.option)) continue;
+        const QString value = parser.value(k.option);
+        if (k.number)
+            config.insert(k.key, value.toDouble());
+        else
+            config.insert(k.key, value);
+    }
+    return QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("ekyc-host");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Runs the eKYC onboarding module in a phone-sized window.");
+    parser.addHelpOption();
+    parser.addOption({"config", "JSON file with the host configuration.", "file"});
+    for (const auto& k : kConfigKeys) parser.addOption({k.option, QString("Configuration \"%1\".").arg(k.key), "value"});
+    parser.addOption({"os", "Platform the module believes it runs on: ios, android or other.", "name", "other"});
+    parser.addOption({"close-answer", "What the host answers to a close request (iOS).", "text", "true"});
+    parser.process(app);
+
+    const QString os = parser.value("os");
+    ekyc::Platform::setCurrent(os == "ios" ? ekyc::PlatformKind::ios
+                               : os == "android" ? ekyc::PlatformKind::android
+                                                 : ekyc::PlatformKind::other);
+
+    ekyc::LocalBinaryMessenger messenger;
+    ekyc::BinaryMessenger::setDefaultMessenger(&messenger.moduleSide());
+    HostChannels host(messenger.hostSide(), {buildConfigJson(parser), parser.value("close-answer")});
+
+    ekyc::QtCameraService cameras;
+    std::unique_ptr<ekyc::EKycApp> module;
+    auto start = [&]() -> QCoro::Task<void> {
+        module = co_await ekyc::ekycMain(cameras);
+        module->setCloseHandler([] {
+            std::printf("[host] module closed\n");
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    };
+    QTimer::singleShot(0, [&] { start(); });
+    QObject::connect(&host, &HostChannels::finished, [&] {
+        std::printf("[host] result received, closing the module\n");
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    const int rc = app.exec();
+    module.reset();
+    return rc;
+}

@@ -1,0 +1,42 @@
+#include "app/EKycApp.h"
+
+#include "helpers/app_config.h"
+#include "platform/Console.h"
+
+namespace ekyc {
+
+EKycApp::EKycApp(std::vector<CameraDescription> cameras, CameraService* cameraService)
+    : cameras_(std::move(cameras)), cameraService_(cameraService), window_(std::make_unique<RootWindow>()) {
+    registerStateHolders();
+    buildHome();
+}
+
+EKycApp::~EKycApp() = default;
+
+void EKycApp::setCloseHandler(std::function<void()> handler) {
+    window_->navigator().setSystemPopHandler(std::move(handler));
+}
+
+// One holder per step, in the flow's order; each is made on first look-up.
+void EKycApp::registerStateHolders() {
+}
+
+void EKycApp::buildHome() {
+    const BuildContext context = buildContext();
+    AppConfig::instance().setBuildContext(context);
+    window_->navigator().push(createHomeScreen(context, cameras_));
+}
+
+QCoro::Task<std::unique_ptr<EKycApp>> ekycMain(CameraService& cameraService) {
+    std::vector<CameraDescription> cameras;
+    try {
+        cameras = co_await cameraService.availableCameras();
+    } catch (const CameraException& e) {
+        Console::print(QStringLiteral("Error in fetching the cameras: ") + QString::fromUtf8(e.what()));
+    }
+    auto app = std::make_unique<EKycApp>(std::move(cameras), &cameraService);
+    app->window().show();
+    co_return app;
+}
+
+}  // namespace ekyc

@@ -1,0 +1,36 @@
+#pragma once
+#include <QSize>
+
+#include "platform/LoadingOverlay.h"
+#include "platform/Navigator.h"
+#include "platform/ProviderContainer.h"
+#include "platform/RootWindow.h"
+
+namespace ekyc {
+
+// What a screen reaches from where it stands: the state holders, the navigator, the
+// loading overlay and the screen metrics.
+class BuildContext {
+public:
+    BuildContext() = default;
+    BuildContext(ProviderContainer* providers, RootWindow* root) : providers_(providers), root_(root) {}
+
+    bool isValid() const { return providers_ && root_; }
+
+    template <class T>
+    T& read() const {
+        return providers_->read<T>();
+    }
+    ProviderContainer& providers() const { return *providers_; }
+    Navigator& navigator() const { return root_->navigator(); }
+    LoadingOverlay& loadingOverlay() const { return root_->loadingOverlay(); }
+    RootWindow& rootWindow() const { return *root_; }
+    QSize screenSize() const { return root_->size(); }
+    double bottomInset() const { return root_->bottomInset(); }
+
+private:
+    ProviderContainer* providers_ = nullptr;
+    RootWindow* root_ = nullptr;
+};
+
+}  // namespace ekyc

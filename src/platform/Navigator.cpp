@@ -1,0 +1,163 @@
+#include "platform/Navigator.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <algorithm>
+
+namespace ekyc {
+namespace {
+
+// The full-stage frame of one route: paints the barrier, places the content, and turns a
+// tap on the barrier into a dismissal when the route allows it.
+class RouteFrame : public QWidget {
+public:
+    RouteFrame(QWidget* stage, Route* route, std::function<void()> dismiss)
+        : QWidget(stage), route_(route), dismiss_(std::move(dismiss)) {
+        setAttribute(Qt::WA_NoSystemBackground);
+        route->content()->setParent(this);
+        if (route->options().kind == RouteKind::page) route->content()->setAutoFillBackground(true);
+    }
+
+    void layoutContent() {
+        QWidget* content = route_->content();
+        if (!content) return;
+        const QRect area = rect();
+        switch (route_->options().kind) {
+            case RouteKind::page:
+                content->setGeometry(area);
+                break;
+            case RouteKind::dialog: {
+                const int width = std::max(0, area.width() - 80);
+                int height = content->hasHeightForWidth() ? content->heightForWidth(width)
+                                                          : content->sizeHint().height();
+                height = std::clamp(height, 0, std::max(0, area.height() - 48));
+                content->setGeometry(40, (area.height() - height) / 2, width, height);
+                break;
+            }
+            case RouteKind::bottomSheet: {
+                int height = content->hasHeightForWidth() ? content->heightForWidth(area.width())
+                                                          : content->sizeHint().height();
+                height = std::clamp(height, 0, area.height());
+                content->setGeometry(0, area.height() - height, area.width(), height);
+                break;
+            }
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { layoutContent(); }
+    void paintEvent(QPaintEvent*) override {
+        if (route_->options().kind == RouteKind::page) return;
+        QPainter(this).fillRect(rect(), route_->options().barrierColor);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (route_->options().kind != RouteKind::page && route_->options().barrierDismissible) dismiss_();
+    }
+
+private:
+    QPointer<Route> route_;
+    std::function<void()> dismiss_;
+};
+
+}  // namespace
+
+Navigator::Navigator(QWidget* stage) : QObject(stage), stage_(stage) {}
+
+Navigator::~Navigator() {
+    for (Route* route : routes_) {
+        route->finish({});
+        delete route;
+    }
+}
+
+Route* Navigator::push(QWidget* content, RouteOptions options) {
+    auto* route = new Route(content, options);
+    QPointer<Route> guard(route);
+    auto* frame = new RouteFrame(stage_, route, [this, guard] {
+        if (guard) removeRoute(guard);
+    });
+    route->frame_ = frame;
+    routes_.push_back(route);
+    frame->setGeometry(stage_->rect());
+    frame->layoutContent();
+    frame->show();
+    frame->raise();
+    updateVisibility();
+    content->show();
+    if (QWidget* focused = stage_->focusWidget(); focused && !frame->isAncestorOf(focused)) focused->clearFocus();
+    content->setFocus();
+    emit routesChanged();
+    return route;
+}
+
+Route* Navigator::pushReplacement(QWidget* content, RouteOptions options, const QVariant& result) {
+    Route* old = topRoute();
+    Route* pushed = push(content, options);
+    if (old) detach(old, result);
+    emit routesChanged();
+    return pushed;
+}
+
+bool Navigator::pop(const QVariant& result) {
+    if (!canPop()) return false;
+    detach(routes_.back(), result);
+    emit routesChanged();
+    return true;
+}
+
+bool Navigator::removeRoute(Route* route, const QVariant& result) {
+    if (std::find(routes_.begin(), routes_.end(), route) == routes_.end()) return false;
+    detach(route, result);
+    emit routesChanged();
+    return true;
+}
+
+void Navigator::detach(Route* route, const QVariant& result) {
+    routes_.erase(std::find(routes_.begin(), routes_.end(), route));
+    QWidget* frame = route->frame_;
+    route->frame_ = nullptr;
+    if (frame) {
+        frame->hide();
+        frame->deleteLater();
+    }
+    updateVisibility();
+    route->finish(result);
+    route->deleteLater();
+}
+
+void Navigator::handleBackAction() {
+    Route* top = topRoute();
+    if (top && top->backActionHandler()) {
+        top->backActionHandler()();
+        return;
+    }
+    if (!pop()) systemPop();
+}
+
+void Navigator::systemPop() {
+    if (systemPop_) systemPop_();
+}
+
+void Navigator::relayout() {
+    for (Route* route : routes_) {
+        if (auto* frame = static_cast<RouteFrame*>(route->frame_)) {
+            frame->setGeometry(stage_->rect());
+            frame->layoutContent();
+        }
+    }
+}
+
+// Pages hidden under another full page are not painted; dialogs and sheets show what is below.
+void Navigator::updateVisibility() {
+    bool covered = false;
+    for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {
+        QWidget* frame = (*it)->frame_;
+        if (!frame) continue;
+        frame->setVisible(!covered);
+        if ((*it)->options().kind == RouteKind::page) covered = true;
+    }
+}
+
+}  // namespace ekyc

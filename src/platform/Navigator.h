@@ -1,0 +1,52 @@
+#pragma once
+#include <QObject>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "platform/Route.h"
+
+namespace ekyc {
+
+// Stack of full-screen pages, dialogs and bottom sheets over one stage widget.
+class Navigator : public QObject {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget* stage);
+    ~Navigator() override;
+
+    // Takes ownership of `content`.
+    Route* push(QWidget* content, RouteOptions options = RouteOptions::page());
+    // Replaces the top route; the replaced one completes with `result`.
+    Route* pushReplacement(QWidget* content, RouteOptions options = RouteOptions::page(),
+                           const QVariant& result = {});
+    // Pops the top route with `result`; false when only the first route is left.
+    bool pop(const QVariant& result = {});
+    // Removes one given route wherever it stands; false if it is not open here.
+    bool removeRoute(Route* route, const QVariant& result = {});
+
+    bool canPop() const { return routes_.size() > 1; }
+    Route* topRoute() const { return routes_.empty() ? nullptr : routes_.back(); }
+    const std::vector<Route*>& routes() const { return routes_; }
+
+    // The system back action: the route's own handler, else pop, else leave the module.
+    void handleBackAction();
+    void setSystemPopHandler(std::function<void()> handler) { systemPop_ = std::move(handler); }
+    void systemPop();
+
+    void relayout();
+
+signals:
+    void routesChanged();
+
+private:
+    void detach(Route* route, const QVariant& result);
+    void updateVisibility();
+
+    QWidget* stage_;
+    std::vector<Route*> routes_;
+    std::function<void()> systemPop_;
+};
+
+}  // namespace ekyc

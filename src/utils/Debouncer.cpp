@@ -1,0 +1,25 @@
+#include "utils/Debouncer.h"
+
+#include <QCoreApplication>
+
+namespace ekyc {
+
+Debouncer::Debouncer(int milliseconds) : milliseconds_(milliseconds) {}
+
+void Debouncer::run(std::function<void()> action) {
+    if (timer_) {
+        timer_->stop();
+        timer_->deleteLater();
+    }
+    // The timer belongs to the application, so a pending action still runs after its owner is gone.
+    timer_ = new QTimer(QCoreApplication::instance());
+    timer_->setSingleShot(true);
+    QTimer* self = timer_;
+    QObject::connect(timer_, &QTimer::timeout, self, [action = std::move(action), self] {
+        self->deleteLater();
+        action();
+    });
+    timer_->start(milliseconds_);
+}
+
+}  // namespace ekyc

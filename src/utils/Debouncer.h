@@ -1,0 +1,19 @@
+#pragma once
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+namespace ekyc {
+
+// Trailing debounce: only the last action of a burst runs, `milliseconds` after it came.
+class Debouncer {
+public:
+    explicit Debouncer(int milliseconds);
+    void run(std::function<void()> action);
+
+private:
+    int milliseconds_;
+    QPointer<QTimer> timer_;
+};
+
+}  // namespace ekyc
