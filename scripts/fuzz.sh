@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for a bounded time (seconds, default 60).
+# A target's seed corpus is fuzz/<folder>/corpus/<target>/ when present.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DEKYC_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/fuzz -j "$(nproc)"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+for target in $(find build/fuzz -type f -executable -name 'fuzz_*' | sort); do
+  name=$(basename "$target")
+  work=build/fuzz/corpus/$name
+  mkdir -p "$work"
+  seeds=$(find fuzz -type d -path "*/corpus/$name" | head -1)
+  echo "fuzz: $name for ${seconds}s"
+  if ! "$target" -max_total_time="$seconds" -print_final_stats=0 -max_len=1048576 "$work" ${seeds:+"$seeds"} \
+       > "build/fuzz/$name.log" 2>&1; then
+    tail -50 "build/fuzz/$name.log"
+    echo "fuzz: $name FAILED"
+    status=1
+  else
+    echo "fuzz: $name passed ($(grep -c '' "build/fuzz/$name.log") log lines)"
+  fi
+done
+exit $status
