@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -42,6 +43,11 @@ public:
     // `assetName` is relative to "<assetRoot>/assets/", e.g. "models/face_detection_back.tflite".
     static std::unique_ptr<Interpreter> fromAsset(const std::string& assetRoot, const std::string& assetName,
                                                   const InterpreterOptions& options = {});
+    // Creation as the capture library's model holders do it: on failure `print` gets
+    // "Error while creating interpreter: " followed by the error, and nothing is returned.
+    static std::unique_ptr<Interpreter> fromAssetOrReport(const std::string& assetRoot, const std::string& assetName,
+                                                          const std::function<void(const std::string&)>& print,
+                                                          const InterpreterOptions& options = {});
 
     virtual ~Interpreter() = default;
 
@@ -50,6 +56,7 @@ public:
 
     // One run: `input` is the only input tensor's data (float32), `outputs` maps output index to a
     // float32 buffer of exactly that output's element count. Throws ModelError on a size mismatch.
+    // Not re-entrant: one run at a time per interpreter (any thread).
     virtual void run(std::span<const float> input, const std::map<int, std::span<float>>& outputs) = 0;
 };
 
