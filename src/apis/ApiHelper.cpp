@@ -1,0 +1,210 @@
+#include "apis/ApiHelper.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSslConfiguration>
+#include <QUrl>
+#include <memory>
+#include <qcoro/qcoronetworkreply.h>
+
+#include "apis/ApiError.h"
+#include "apis/ApiSettings.h"
+#include "apis/SecretMask.h"
+#include "apis/models/JsonFields.h"
+#include "apis/models/response/BaseResponseModel.h"
+#include "helpers/ToastHelper.h"
+#include "helpers/app_config.h"
+#include "helpers/app_data.h"
+#include "platform/Console.h"
+#include "platform/Platform.h"
+
+namespace ekyc {
+namespace {
+
+const QString kRequestTag = QStringLiteral("API_REQUEST: ");
+const QString kResponseTag = QStringLiteral("API_RESPONSE: ");
+
+QNetworkAccessManager& network() {
+    // One manager for the app's lifetime, so connections are reused; owned by the application.
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// A header value cannot carry a line break; one from the configuration must not add headers.
+QByteArray headerValue(const QString& value) {
+    QByteArray bytes = value.toUtf8();
+    bytes.removeIf([](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+    return bytes;
+}
+
+// `contentType`, when given, replaces the table's value in its place (the multipart boundary).
+QNetworkRequest makeRequest(const QString& address, const HeaderList& headers,
+                            const std::optional<QByteArray>& contentType = std::nullopt) {
+    QNetworkRequest request{QUrl(address)};
+    for (const auto& [name, value] : headers) {
+        const bool replaced = contentType && name == QLatin1String("Content-Type");
+        request.setRawHeader(name.toUtf8(), replaced ? *contentType : headerValue(value));
+    }
+    request.setTransferTimeout(ApiSettings::transferTimeoutMs());
+    // HTTP/1.1 keeps the header names as written; redirects never take the token to another origin.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    const QList<QSslCertificate> extraCa = ApiSettings::extraCaCertificates();
+    if (!extraCa.isEmpty()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.addCaCertificates(extraCa);
+        request.setSslConfiguration(ssl);
+    }
+    return request;
+}
+
+// Waits for the whole answer; no HTTP status at all means the exchange itself failed.
+QCoro::Task<ApiResponse> finish(ReplyPtr reply) {
+    co_await reply.get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        QString reason = reply->errorString();
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            reason = QStringLiteral("no data transferred for %1 ms").arg(ApiSettings::transferTimeoutMs());
+        throw ApiTransportError(QStringLiteral("request to %1 failed: %2")
+                                    .arg(SecretMask::url(reply->url().toString()), reason)
+                                    .toStdString());
+    }
+    ApiResponse response;
+    response.statusCode = status.toInt();
+    response.headers = reply->rawHeaderPairs();
+    response.bodyBytes = reply->readAll();
+    co_return response;
+}
+
+BaseResponseModel readEnvelope(const ApiResponse& response) {
+    return BaseResponseModel::fromJson(decodeJsonObject(response.bodyBytes));
+}
+
+QCoro::Task<ApiResponse> sendGet(QString path, bool logAnswer) {
+    const ApiHelper api;
+    const QString address = api.getUrl() + path;
+    const QNetworkRequest request = makeRequest(address, api.getHeader());
+    Console::print(kRequestTag + SecretMask::url(address));
+    ApiResponse response = co_await finish(ReplyPtr(network().get(request)));
+    if (logAnswer) Console::print(kResponseTag + SecretMask::body(response.body()));
+    const BaseResponseModel envelope = readEnvelope(response);
+    if (envelope.status == QLatin1String("FAIL")) ToastHelper::showError(envelope.message);
+    co_return response;
+}
+
+QCoro::Task<ApiResponse> sendPost(QString path, std::optional<QString> body) {
+    const ApiHelper api;
+    const QString address = api.getUrl() + path;
+    const QNetworkRequest request = makeRequest(address, api.getHeader());
+    Console::print(kRequestTag + SecretMask::url(address));
+    if (body) Console::print(kRequestTag + SecretMask::body(*body));
+    ApiResponse response =
+        co_await finish(ReplyPtr(network().post(request, body ? body->toUtf8() : QByteArray())));
+    const BaseResponseModel envelope = readEnvelope(response);
+    Console::print(kResponseTag + SecretMask::body(response.body()));
+    Console::print(kResponseTag + envelope.message);
+    if (response.statusCode != 200)
+        ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
+    else if (envelope.status == QLatin1String("FAIL"))
+        ToastHelper::showError(envelope.message);
+    co_return response;
+}
+
+QCoro::Task<ApiResponse> sendFile(QString path, QString file, QString fileName, QString contentType) {
+    const ApiHelper api;
+    const QString address = api.getUrl() + path;
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly))
+        throw ApiFileError(QStringLiteral("cannot read %1: %2").arg(file, source.errorString()).toStdString());
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        throw ApiFileError(QStringLiteral("cannot read %1: %2").arg(file, source.errorString()).toStdString());
+
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    // A boundary of token characters needs no quoting, so every multipart parser reads it.
+    multipart->setBoundary("ekyc-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) +
+                           QByteArray::number(QRandomGenerator::global()->generate64(), 16));
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName));
+    part.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    part.setBody(bytes);
+    multipart->append(part);
+    // Never a bare "multipart/form-data": the type states the boundary the encoder writes.
+    const QNetworkRequest request = makeRequest(address, api.getHeaderFileUPload(),
+                                                "multipart/form-data; boundary=" + multipart->boundary());
+
+    QNetworkReply* reply = network().post(request, multipart);
+    multipart->setParent(reply);
+    ApiResponse response = co_await finish(ReplyPtr(reply));
+    Console::print(kResponseTag + SecretMask::body(response.body()));
+    if (response.statusCode != 200) ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
+    co_return response;
+}
+
+HeaderList buildHeaders(const QString& contentType, const QString& token) {
+    const AppConfig& config = AppConfig::instance();
+    const QString partnerCode = config.partnerCode().value_or(QString());
+    const QString campaignCode = config.campaignId().value_or(QString());
+    const QString deviceType = config.deviceType().value_or(QStringLiteral("MOBILE"));
+    if (token.isEmpty()) {
+        return {{"Content-Type", contentType}, {"clientId", ApiHelper::clientId()}, {"partnerCode", partnerCode},
+                {"campaignCode", campaignCode}, {"lang", "vi"},    {"channel", "SDK"},
+                {"deviceType", deviceType}};
+    }
+    return {{"Content-Type", contentType}, {"clientId", ApiHelper::clientId()}, {"partnerCode", partnerCode},
+            {"campaignCode", campaignCode}, {"deviceType", deviceType},       {"lang", "vi"},
+            {"channel", "SDK"},             {"Authorization", QStringLiteral("Bearer ") + token}};
+}
+
+}  // namespace
+
+QString ApiHelper::clientId() {
+    return Platform::isIOS() ? QStringLiteral("MOBILE_YQM/ios") : QStringLiteral("MOBILE_YQM/android");
+}
+
+QString ApiHelper::getUrl() const {
+    const QString env = AppConfig::instance().env().value_or(QString());
+    if (env == QLatin1String("dev")) return ApiSettings::baseUrl(ApiSettings::Environment::dev);
+    if (env == QLatin1String("pilot")) return ApiSettings::baseUrl(ApiSettings::Environment::pilot);
+    return ApiSettings::baseUrl(ApiSettings::Environment::prod);
+}
+
+QString ApiHelper::getJWT() const { return AppData::instance().getValue<QString>(QStringLiteral("JWT")).value_or(QString()); }
+
+HeaderList ApiHelper::getHeader() const { return buildHeaders(QStringLiteral("application/json"), getJWT()); }
+
+HeaderList ApiHelper::getHeaderFileUPload() const {
+    return buildHeaders(QStringLiteral("multipart/form-data"), getJWT());
+}
+
+QCoro::Task<ApiResponse> ApiHelper::get(const QString& path) const { return sendGet(path, true); }
+
+QCoro::Task<ApiResponse> ApiHelper::getNoLog(const QString& path) const { return sendGet(path, false); }
+
+QCoro::Task<ApiResponse> ApiHelper::post(const QString& path, std::optional<QString> body) const {
+    return sendPost(path, std::move(body));
+}
+
+QCoro::Task<ApiResponse> ApiHelper::upload(const QString& path, const QString& file, const QString& name) const {
+    return sendFile(path, file, name + QStringLiteral(".jpeg"), QStringLiteral("file/jpeg"));
+}
+
+QCoro::Task<ApiResponse> ApiHelper::uploadVideo(const QString& file) const {
+    return sendFile(QString::fromLatin1(kLivenessPath), file, QStringLiteral("liveness.mp4"), QStringLiteral("file/mp4"));
+}
+
+}  // namespace ekyc

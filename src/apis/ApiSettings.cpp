@@ -1,0 +1,80 @@
+#include "apis/ApiSettings.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QUrl>
+#include <mutex>
+
+#include "platform/Console.h"
+
+namespace ekyc {
+namespace {
+
+struct BaseDefault {
+    const char* variable;
+    const char* fallback;
+};
+
+BaseDefault baseDefault(ApiSettings::Environment environment) {
+    switch (environment) {
+        case ApiSettings::Environment::dev:
+            return {"EKYC_BASE_URL_DEV", "https://api-dev.ekyc-bank.vn/"};
+        case ApiSettings::Environment::pilot:
+            return {"EKYC_BASE_URL_PILOT", "https://api-pilot.ekyc-bank.vn/"};
+        case ApiSettings::Environment::prod:
+            break;
+    }
+    return {"EKYC_BASE_URL_PROD", "https://api.ekyc-bank.vn/"};
+}
+
+bool isLoopback(const QString& host) {
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
+}
+
+// Plain HTTP is accepted only to this machine (the local back end); everything else is HTTPS.
+bool acceptableBase(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment()) return false;
+    if (url.scheme() == QLatin1String("https")) return true;
+    return url.scheme() == QLatin1String("http") && isLoopback(url.host());
+}
+
+}  // namespace
+
+QString ApiSettings::baseUrl(Environment environment) {
+    const BaseDefault setting = baseDefault(environment);
+    const QString configured = QString::fromUtf8(qgetenv(setting.variable)).trimmed();
+    if (configured.isEmpty()) return QString::fromLatin1(setting.fallback);
+    if (!acceptableBase(QUrl(configured, QUrl::StrictMode))) {
+        Console::print(QStringLiteral("%1 ignored: not an https address (http only to this machine): %2")
+                           .arg(QLatin1String(setting.variable), configured));
+        return QString::fromLatin1(setting.fallback);
+    }
+    return configured.endsWith(QLatin1Char('/')) ? configured : configured + QLatin1Char('/');
+}
+
+QList<QSslCertificate> ApiSettings::extraCaCertificates() {
+    static std::mutex mutex;
+    static QString cachedPath;
+    static QDateTime cachedStamp;
+    static QList<QSslCertificate> cached;
+
+    const QString path = QString::fromLocal8Bit(qgetenv("EKYC_CA_FILE"));
+    if (path.isEmpty()) return {};
+    const QDateTime stamp = QFileInfo(path).lastModified();
+    std::lock_guard lock(mutex);
+    if (path != cachedPath || stamp != cachedStamp) {
+        cachedPath = path;
+        cachedStamp = stamp;
+        cached = QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+        if (cached.isEmpty()) Console::print(QStringLiteral("EKYC_CA_FILE holds no PEM certificate: ") + path);
+    }
+    return cached;
+}
+
+int ApiSettings::transferTimeoutMs() {
+    bool ok = false;
+    const int configured = qEnvironmentVariableIntValue("EKYC_TRANSFER_TIMEOUT_MS", &ok);
+    return ok && configured > 0 ? configured : kDefaultTransferTimeoutMs;
+}
+
+}  // namespace ekyc

@@ -1,0 +1,80 @@
+#include "apis/StepFourApi.h"
+
+#include <QUrl>
+
+#include "apis/StepAnswer.h"
+#include "apis/models/request/StepFourOTPConfirmRequestModel.h"
+#include "platform/Console.h"
+
+namespace ekyc {
+namespace {
+
+template <class Model>
+QCoro::Task<Model> postFor(QString path, std::optional<QString> body) {
+    const ApiResponse response = co_await ApiHelper().post(path, std::move(body));
+    co_return readStepAnswer<Model>(response);
+}
+
+template <class Model>
+QCoro::Task<Model> getFor(QString path, bool logAnswer = true) {
+    const ApiHelper api;
+    const ApiResponse response = co_await (logAnswer ? api.get(path) : api.getNoLog(path));
+    co_return readStepAnswer<Model>(response);
+}
+
+QCoro::Task<DAOResponseModel> getReferrer(QString path) {
+    DAOResponseModel answer = co_await getFor<DAOResponseModel>(std::move(path));
+    Console::print(QStringLiteral("AAAA: ") + answer.data.name);
+    co_return answer;
+}
+
+}  // namespace
+
+QCoro::Task<LeadInfoResponseModel41> StepFourApi::getLeadInfo41() const {
+    return getFor<LeadInfoResponseModel41>(QStringLiteral("user-api/lead-auth/private/api/get-lead"));
+}
+
+QCoro::Task<LeadInfoResponseModel> StepFourApi::getLeadInfo42() const {
+    return getFor<LeadInfoResponseModel>(QStringLiteral("user-api/lead-auth/private/api/leadInfo"));
+}
+
+QCoro::Task<CardInfoResponseModel> StepFourApi::getListCards() const {
+    return getFor<CardInfoResponseModel>(QStringLiteral("user-api/lead-auth/private/api/cardInfo"));
+}
+
+QCoro::Task<DAOResponseModel> StepFourApi::getDAO(const QString& daoNumber) const {
+    // The typed code is query data: encoded, it cannot add parameters or change the path.
+    return getReferrer(QStringLiteral("user-api/lead-auth/private/api/daoInfo?daoNumber=") +
+                       QString::fromLatin1(QUrl::toPercentEncoding(daoNumber)));
+}
+
+QCoro::Task<ProvinceResponseModel> StepFourApi::getProvinceHasBranch() const {
+    return getFor<ProvinceResponseModel>(QStringLiteral("user-api/static/province/find-all?hasBranch=true"), false);
+}
+
+QCoro::Task<ProvinceResponseModel> StepFourApi::getProvinceNotHasBranch() const {
+    return getFor<ProvinceResponseModel>(QStringLiteral("user-api/static/province/find-all?hasBranch=false"), false);
+}
+
+QCoro::Task<BaseResponseModel> StepFourApi::submitFourPointOne(const FourPointOneRequestModel& request) const {
+    return postFor<BaseResponseModel>(QStringLiteral("user-api/lead-auth/private/api/additional/information"),
+                                      request.toJson());
+}
+
+QCoro::Task<BaseResponseModel> StepFourApi::submitFourPointTwo(const FourPointTwoRequestModel& request) const {
+    return postFor<BaseResponseModel>(QStringLiteral("user-api/lead-auth/private/api/stepFourSubmit"),
+                                      request.toJson());
+}
+
+QCoro::Task<StepOneResponseModel> StepFourApi::registerOTPFinalStep() const {
+    return postFor<StepOneResponseModel>(QStringLiteral("user-api/lead-auth/private/api/registerOTP"), std::nullopt);
+}
+
+QCoro::Task<FinishResponseModel> StepFourApi::stepFourConfirmOtp(const QString& sessionToConfirmed,
+                                                                 const QString& otp) const {
+    const StepFourOTPConfirmRequestModel request{sessionToConfirmed, otp};
+    return postFor<FinishResponseModel>(QStringLiteral("/user-api/lead-auth/private/api/confirmOTP"),
+                                        request.toJson());
+}
+
+}  // namespace ekyc
