@@ -1,0 +1,55 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ekyc {
+
+struct EKycDropDownButtonModel {
+    int id = 0;
+    QString label;  // shown
+    QString value;  // the caller's code
+};
+
+// A bordered single-choice list that takes the remaining width of its row or column. It keeps no
+// selection of its own: choosing an item calls `onChanged` with that item's `id`, and the caller
+// stores the index and builds a new one. Needs 0 <= selectedIndex < items.size() (otherwise it
+// shows an empty field).
+class EKycDropDownButton : public QWidget {
+    Q_OBJECT
+public:
+    EKycDropDownButton(std::vector<EKycDropDownButtonModel> items, int selectedIndex,
+                       std::function<void(std::optional<int>)> onChanged, QWidget* parent = nullptr);
+    ~EKycDropDownButton() override;
+
+    const std::vector<EKycDropDownButtonModel>& items() const { return items_; }
+    int selectedIndex() const { return selectedIndex_; }
+    // The label shown in the closed field.
+    QString shownLabel() const;
+    // The open menu, or null while closed.
+    QWidget* menu() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // Opens the menu (a tap on the field does the same).
+    void openMenu();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void choose(int position);
+
+    std::vector<EKycDropDownButtonModel> items_;
+    int selectedIndex_;
+    std::function<void(std::optional<int>)> onChanged_;
+    class Menu;
+    Menu* menu_ = nullptr;
+};
+
+}  // namespace ekyc

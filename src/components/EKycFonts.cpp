@@ -1,0 +1,42 @@
+#include "components/EKycFonts.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include "platform/Assets.h"
+
+namespace ekyc {
+namespace {
+
+// Registers any font files shipped under assets/fonts/ once, so the named families resolve to them.
+void registerBundledFonts() {
+    static const bool done = [] {
+        const QDir dir(Assets::path(QStringLiteral("fonts")));
+        for (const QString& file : dir.entryList({"*.ttf", "*.otf"}, QDir::Files))
+            QFontDatabase::addApplicationFont(dir.filePath(file));
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
+QFont EKycFonts::font(const QString& family, double pixelSize, QFont::Weight weight, QFont::Style style) {
+    registerBundledFonts();
+    QFont f;
+    f.setFamilies({family, kFallback});
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setWeight(weight);
+    f.setStyle(style);
+    return f;
+}
+
+QFont EKycFonts::defaultFont(double pixelSize) {
+    QFont f;
+    f.setFamilies({kFallback});
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    return f;
+}
+
+}  // namespace ekyc

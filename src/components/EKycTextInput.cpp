@@ -1,0 +1,119 @@
+#include "components/EKycTextInput.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProxyStyle>
+
+#include "components/EKycColors.h"
+#include "components/EKycFonts.h"
+
+namespace ekyc {
+namespace {
+
+// Gives the text boxes their 2-px cursor.
+class TextInputStyle : public QProxyStyle {
+public:
+    static TextInputStyle* instance() {
+        static QPointer<TextInputStyle> style;
+        if (!style) {
+            style = new TextInputStyle;
+            style->setParent(qApp);  // released with the application
+        }
+        return style;
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_TextCursorWidth) return 2;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+Qt::InputMethodHints hintsFor(EKycKeyboardType type) {
+    switch (type) {
+        case EKycKeyboardType::number: return Qt::ImhDigitsOnly | Qt::ImhNoAutoUppercase;
+        case EKycKeyboardType::phone: return Qt::ImhDialableCharactersOnly | Qt::ImhNoAutoUppercase;
+        case EKycKeyboardType::emailAddress: return Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase;
+        case EKycKeyboardType::text: break;
+    }
+    return Qt::ImhNoAutoUppercase;
+}
+
+}  // namespace
+
+EKycTextInput::EKycTextInput(QWidget* parent) : QLineEdit(parent) {
+    setStyle(TextInputStyle::instance());
+    setFrame(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFont(EKycFonts::font(EKycFonts::kMedium, 14));
+    setTextMargins(16, 12, 0, 15);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setInputMethodHints(hintsFor(EKycKeyboardType::text));
+    QPalette pal = palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Base, Qt::transparent);
+        pal.setColor(group, QPalette::Text, colors::color(colors::kValue));
+        pal.setColor(group, QPalette::PlaceholderText, colors::color(colors::kLabel));
+    }
+    setPalette(pal);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+EKycTextInput::~EKycTextInput() = default;
+
+void EKycTextInput::setKeyboardType(EKycKeyboardType type) { setInputMethodHints(hintsFor(type)); }
+
+void EKycTextInput::setErrorBorder(bool error) {
+    errorBorder_ = error;
+    update();
+}
+
+QSize EKycTextInput::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {200, 12 + 15 + metrics.height() + 2};
+}
+
+QSize EKycTextInput::minimumSizeHint() const { return {16 + 8, sizeHint().height()}; }
+
+void EKycTextInput::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor fill = colors::color(colors::kFieldFill);
+        if (!isEnabled()) {
+            // Disabled: the filled box with rounded top corners and a faint hairline under it.
+            QPainterPath box;
+            box.addRoundedRect(QRectF(rect()), 4, 4);
+            box.addRect(QRectF(0, height() / 2.0, width(), height() / 2.0));
+            painter.fillPath(box.simplified(), fill);
+            painter.fillRect(QRectF(0, height() - 1, width(), 1), QColor(0, 0, 0, 0x61));
+        } else {
+            const bool red = errorBorder_ && !hasFocus();
+            painter.setPen(QPen(red ? colors::color(colors::kError) : QColor(Qt::white), 1));
+            painter.setBrush(fill);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        }
+    }
+    QLineEdit::paintEvent(event);
+}
+
+void EKycTextInput::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    update();
+}
+
+void EKycTextInput::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    update();
+    // A context menu or another window taking the keyboard leaves the field focused for the user.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
+    if (onFocusLost_) onFocusLost_();  // last: the caller may replace the field
+}
+
+void EKycTextInput::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) update();
+}
+
+}  // namespace ekyc

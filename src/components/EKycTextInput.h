@@ -1,0 +1,41 @@
+#pragma once
+#include <QLineEdit>
+#include <functional>
+
+namespace ekyc {
+
+// The keyboard a field asks for. On the desktop it only sets input-method hints; like a phone's
+// numeric keyboard it does not filter what a hardware keyboard types.
+enum class EKycKeyboardType { text, number, phone, emailAddress };
+
+// The module's one-line text box: FFE7E6E6 fill, 16/12/0/15 padding, 14-px "svn_gilroy_medium" text in
+// FF2B343D, hint in FFA7ADB2, a 1-px rounded (8) outline in white, or red while an error shows and the
+// box has no focus; cursor width 2. Disabled, it refuses input and shows a thin underline instead.
+class EKycTextInput : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit EKycTextInput(QWidget* parent = nullptr);
+    ~EKycTextInput() override;
+
+    void setKeyboardType(EKycKeyboardType type);
+    void setErrorBorder(bool error);
+    bool hasErrorBorder() const { return errorBorder_; }
+
+    // Called after the box lost the keyboard focus (not when a popup or another window takes it).
+    void setOnFocusLost(std::function<void()> onFocusLost) { onFocusLost_ = std::move(onFocusLost); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool errorBorder_ = false;
+    std::function<void()> onFocusLost_;
+};
+
+}  // namespace ekyc

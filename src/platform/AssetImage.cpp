@@ -1,0 +1,77 @@
+#include "platform/AssetImage.h"
+
+#include <QMovie>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include "platform/ImageAssets.h"
+
+namespace ekyc {
+
+AssetImage::AssetImage(const QString& name, QSize size, ImageFit fit, QWidget* parent)
+    : QWidget(parent), name_(name), box_(size), fit_(fit), natural_(ImageAssets::naturalSize(name)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (ImageAssets::isAnimated(name)) {
+        const QString path = ImageAssets::resolve(name);
+        if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+            animatedSvg_ = std::make_unique<QSvgRenderer>(path);
+            connect(animatedSvg_.get(), &QSvgRenderer::repaintNeeded, this, qOverload<>(&QWidget::update));
+        } else {
+            movie_ = std::make_unique<QMovie>(path);
+            connect(movie_.get(), &QMovie::frameChanged, this, qOverload<>(&QWidget::update));
+            movie_->start();
+        }
+    }
+    if (box_.width() >= 0 && box_.height() >= 0 && !box_.isEmpty()) setFixedSize(box_);
+    else if (box_.width() > 0) setFixedWidth(box_.width());
+    else if (box_.height() > 0) setFixedHeight(box_.height());
+}
+
+AssetImage::~AssetImage() = default;
+
+QSize AssetImage::sizeHint() const {
+    const QSizeF n = natural_.isEmpty() ? QSizeF(0, 0) : natural_;
+    if (box_.width() > 0 && box_.height() > 0) return box_;
+    if (box_.width() > 0) return {box_.width(), heightForWidth(box_.width())};
+    if (box_.height() > 0)
+        return {n.height() > 0 ? qRound(box_.height() * n.width() / n.height()) : 0, box_.height()};
+    return n.toSize();
+}
+
+bool AssetImage::hasHeightForWidth() const { return box_.height() <= 0 && !natural_.isEmpty(); }
+
+int AssetImage::heightForWidth(int width) const {
+    if (box_.height() > 0) return box_.height();
+    if (natural_.isEmpty()) return 0;
+    return qRound(width * natural_.height() / natural_.width());
+}
+
+QRectF AssetImage::targetRect(const QSizeF& natural) const {
+    const QRectF area = rect();
+    if (fit_ == ImageFit::fill || natural.isEmpty()) return area;
+    QSizeF scaled = natural.scaled(area.size(), fit_ == ImageFit::cover ? Qt::KeepAspectRatioByExpanding
+                                                                       : Qt::KeepAspectRatio);
+    return QRectF(area.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
+}
+
+void AssetImage::paintEvent(QPaintEvent*) {
+    if (natural_.isEmpty() || width() <= 0 || height() <= 0) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipRect(rect());
+    const QRectF target = targetRect(natural_);
+    if (animatedSvg_) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        animatedSvg_->render(&painter, target);
+        return;
+    }
+    if (movie_) {
+        painter.drawPixmap(target, movie_->currentPixmap(), QRectF(movie_->currentPixmap().rect()));
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    const QPixmap pixmap = ImageAssets::pixmap(name_, target.size().toSize(), dpr);
+    if (!pixmap.isNull()) painter.drawPixmap(target.topLeft(), pixmap);
+}
+
+}  // namespace ekyc
