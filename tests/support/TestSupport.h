@@ -1,5 +1,10 @@
 #pragma once
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QString>
+#include <exception>
+#include <optional>
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 #include <chrono>
 #include <functional>
@@ -8,6 +13,32 @@ namespace ekyc::test {
 
 // Runs the event loop until `done` holds or `timeout` passes; returns whether it held.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// Runs a coroutine to its end on the event loop and returns its value or rethrows its
+// exception (QCoro::waitFor never returns when the task throws).
+template <class T>
+T await(QCoro::Task<T> task) {
+    bool done = false;
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, int, T>> value;
+    auto runner = [&](QCoro::Task<T> inner) -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await inner;
+                value = 0;
+            } else {
+                value = co_await inner;
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    };
+    auto running = runner(std::move(task));
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) return std::move(*value);
+}
 
 // Saves a screenshot of `widget` under the build's screenshots folder; returns the file path.
 QString saveScreenshot(QWidget* widget, const QString& name);

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+#include "platform/LoadingOverlay.h"
+#include "platform/Navigator.h"
+#include "platform/RootWindow.h"
+#include "support/TestSupport.h"
+
+using namespace ekyc;
+using ekyc::test::waitUntil;
+
+namespace {
+
+struct NavigatorFixture : ::testing::Test {
+    RootWindow window;
+    Navigator& nav = window.navigator();
+    int systemPops = 0;
+    void SetUp() override {
+        nav.setSystemPopHandler([this] { ++systemPops; });
+        window.show();
+        nav.push(new QLabel("home"));
+    }
+};
+
+}  // namespace
+
+TEST_F(NavigatorFixture, AwaitedRouteGetsThePoppedResult) {
+    Route* page = nav.push(new QLabel("second"));
+    std::optional<QVariant> got;
+    auto waiter = [&](Route* route) -> QCoro::Task<void> { got = co_await route->result(); };
+    waiter(page);
+    EXPECT_FALSE(got);
+    EXPECT_TRUE(nav.pop(QStringLiteral("chosen")));
+    ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+    EXPECT_EQ(*got, QVariant(QStringLiteral("chosen")));
+    EXPECT_EQ(nav.routes().size(), 1u);
+    EXPECT_FALSE(nav.pop()) << "the first route is never popped by pop()";
+}
+
+TEST_F(NavigatorFixture, ReplacementCompletesTheReplacedRoute) {
+    Route* first = nav.push(new QLabel("otp"));
+    QVariant replacedWith;
+    QObject::connect(first, &Route::completed, [&](const QVariant& v) { replacedWith = v; });
+    Route* second = nav.pushReplacement(new QLabel("step two"), RouteOptions::page(), 42);
+    EXPECT_EQ(replacedWith, QVariant(42));
+    EXPECT_EQ(nav.topRoute(), second);
+    EXPECT_EQ(nav.routes().size(), 2u);
+}
+
+TEST_F(NavigatorFixture, BarrierTapDismissesOnlyDismissibleRoutes) {
+    auto* content = new QLabel("dialog");
+    content->setMinimumHeight(60);
+    Route* dialog = nav.push(content, RouteOptions::dialog(false));
+    QTest::mouseClick(window.stage()->childAt(5, 5), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(dialog->isOpen());
+    nav.removeRoute(dialog);
+
+    Route* sheet = nav.push(new QLabel("sheet"), RouteOptions::bottomSheet());
+    QWidget* barrier = window.stage()->childAt(5, 5);
+    ASSERT_NE(barrier, nullptr);
+    QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(sheet->isOpen());
+}
+
+TEST_F(NavigatorFixture, BackActionPopsThenLeavesTheModuleAndIsBlockedUnderTheOverlay) {
+    nav.push(new QLabel("second"));
+    window.loadingOverlay().showOverlay();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(nav.routes().size(), 2u) << "the overlay blocks the back action";
+    window.loadingOverlay().hideOverlay();
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(nav.routes().size(), 1u);
+    EXPECT_EQ(systemPops, 0);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(systemPops, 1);
+
+    int handled = 0;
+    nav.topRoute()->setBackActionHandler([&] { ++handled; });
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(systemPops, 1);
+}
+
+TEST_F(NavigatorFixture, OverlaySwallowsTaps) {
+    auto* page = new QWidget;
+    auto* button = new QPushButton("go", page);
+    button->setGeometry(10, 10, 100, 40);
+    nav.push(page);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+
+    window.loadingOverlay().showOverlay();
+    const QPoint at = button->mapTo(&window, QPoint(5, 5));
+    QWidget* target = window.childAt(at);
+    EXPECT_EQ(target, &window.loadingOverlay());
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window, at));
+    EXPECT_EQ(clicks, 0);
+
+    window.loadingOverlay().hideOverlay();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
