@@ -1,0 +1,83 @@
+#include "TestHooks.h"
+
+#include <chrono>
+#include <thread>
+
+namespace backend {
+namespace {
+
+std::string normalizedPath(std::string path) {
+    while (path.size() > 1 && path[0] == '/' && path[1] == '/') path.erase(0, 1);
+    return path;
+}
+
+Reply json(int status, const Json& body) {
+    return Reply{status, "application/json; charset=utf-8", body.dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
+
+}  // namespace
+
+std::optional<Reply> TestHooks::handle(const Call& call) {
+    if (call.path.rfind("/__test/", 0) != 0) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    if (call.method == "GET" && call.path == "/__test/journal") return json(200, journal_);
+    if (call.method == "POST" && call.path == "/__test/reset") {
+        journal_ = Json::array();
+        faults_.clear();
+        return json(200, Json{{"status", "SUCCESS"}});
+    }
+    if (call.method == "POST" && call.path == "/__test/fault") {
+        const Json spec = Json::parse(call.body, nullptr, false);
+        if (!spec.is_object() || !spec.contains("path") || !spec["path"].is_string())
+            return json(400, Json{{"status", "FAIL"}, {"message", "fault needs at least a path"}});
+        Fault fault;
+        fault.method = spec.value("method", "POST");
+        fault.path = normalizedPath(spec["path"].get<std::string>());
+        fault.reply.status = spec.value("status", 200);
+        fault.reply.contentType = spec.value("contentType", "application/json; charset=utf-8");
+        fault.reply.body = spec.value("body", "");
+        fault.times = spec.value("times", 1);
+        fault.delayMs = spec.value("delayMs", 0);
+        faults_.push_back(std::move(fault));
+        return json(200, Json{{"status", "SUCCESS"}});
+    }
+    return json(404, Json{{"status", "FAIL"}, {"message", "unknown test hook"}});
+}
+
+void TestHooks::record(const Call& call, const RawHead& head) {
+    Json headers = Json::array();
+    for (const auto& [name, value] : head.headers) headers.push_back(Json::array({name, value}));
+    Json uploads = Json::array();
+    for (const Upload& u : call.uploads)
+        uploads.push_back(Json{{"name", u.fieldName},
+                               {"fileName", u.fileName},
+                               {"contentType", u.contentType},
+                               {"size", u.content.size()},
+                               {"content", u.content.size() <= 4096 ? u.content : std::string()}});
+    std::lock_guard lock(mutex_);
+    journal_.push_back(Json{{"method", call.method},
+                            {"target", head.target},
+                            {"headers", std::move(headers)},
+                            {"body", call.uploads.empty() ? call.body : std::string()},
+                            {"bodySize", call.body.size()},
+                            {"uploads", std::move(uploads)}});
+}
+
+std::optional<Reply> TestHooks::scripted(const Call& call) {
+    Reply reply;
+    int delayMs = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const std::string path = normalizedPath(call.path);
+        auto it = std::find_if(faults_.begin(), faults_.end(),
+                               [&](const Fault& f) { return f.method == call.method && f.path == path; });
+        if (it == faults_.end()) return std::nullopt;
+        reply = it->reply;
+        delayMs = it->delayMs;
+        if (--it->times <= 0) faults_.erase(it);
+    }
+    if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    return reply;
+}
+
+}  // namespace backend

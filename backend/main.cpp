@@ -1,0 +1,166 @@
+// The local onboarding back end for tests and the demo: HTTP on 127.0.0.1 and, with a
+// certificate, HTTPS. Prints the address of each listener, then serves until SIGINT/SIGTERM.
+#include <QGuiApplication>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Artwork.h"
+#include "Catalog.h"
+#include "Onboarding.h"
+#include "TestHooks.h"
+#include "WireServer.h"
+
+namespace {
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    int tlsPort = -1;
+    std::string tlsCert, tlsKey, otp = "123456";
+    bool testHooks = false;
+    bool httpOff = false;
+};
+
+void usage() {
+    std::cerr << "usage: ekyc_backend [--host 127.0.0.1] [--port N|--no-http] [--tls-port N --tls-cert PEM --tls-key PEM]\n"
+                 "                    [--otp CODE] [--test-hooks]\n"
+                 "  port 0 picks a free port; each listener prints its address on a line of its own.\n";
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::invalid_argument("missing value after " + arg);
+            return argv[++i];
+        };
+        if (arg == "--host") o.host = next();
+        else if (arg == "--port") o.port = std::stoi(next());
+        else if (arg == "--no-http") o.httpOff = true;
+        else if (arg == "--tls-port") o.tlsPort = std::stoi(next());
+        else if (arg == "--tls-cert") o.tlsCert = next();
+        else if (arg == "--tls-key") o.tlsKey = next();
+        else if (arg == "--otp") o.otp = next();
+        else if (arg == "--test-hooks") o.testHooks = true;
+        else return false;
+    }
+    if (o.tlsPort >= 0 && (o.tlsCert.empty() || o.tlsKey.empty())) return false;
+    if (o.otp.empty()) return false;
+    return !(o.httpOff && o.tlsPort < 0);
+}
+
+backend::Call toCall(const httplib::Request& request) {
+    backend::Call call;
+    call.method = request.method;
+    call.path = request.path;
+    call.query.insert(request.params.begin(), request.params.end());
+    call.authorization = request.get_header_value("Authorization");
+    call.body = request.body;
+    for (const auto& [field, part] : request.files)
+        call.uploads.push_back({part.name, part.filename, part.content_type, part.content});
+    return call;
+}
+
+void serve(httplib::Server& server, backend::Onboarding& onboarding, backend::TestHooks* hooks) {
+    auto handler = [&onboarding, hooks](const httplib::Request& request, httplib::Response& response) {
+        const backend::Call call = toCall(request);
+        std::optional<backend::Reply> reply;
+        if (hooks) {
+            reply = hooks->handle(call);
+            if (!reply) {
+                hooks->record(call, backend::WireServer::currentHead());
+                reply = hooks->scripted(call);
+            }
+        }
+        if (!reply) reply = onboarding.handle(call);
+        response.status = reply->status;
+        response.set_content(reply->body, reply->contentType.c_str());
+    };
+    server.Get(".*", handler);
+    server.Post(".*", handler);
+    server.set_payload_max_length(64 * 1024 * 1024);
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        response.status = 500;
+        response.set_content(R"({"status":"FAIL","code":"SYS-500","message":"Hệ thống đang bận, vui lòng thử lại sau"})",
+                             "application/json; charset=utf-8");
+    });
+}
+
+int listenOn(httplib::Server& server, const std::string& host, int port) {
+    if (port == 0) return server.bind_to_any_port(host);
+    return server.bind_to_port(host, port) ? port : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        if (!parse(argc, argv, options)) {
+            usage();
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        usage();
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);  // fonts for the card pictures
+
+    // Signals are taken by sigwait below; the server threads inherit the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const backend::Artwork artwork(backend::Catalog::instance().cardImageNames());
+    backend::Onboarding onboarding({.otp = options.otp}, artwork);
+    std::unique_ptr<backend::TestHooks> hooks;
+    if (options.testHooks) hooks = std::make_unique<backend::TestHooks>();
+
+    std::vector<std::unique_ptr<backend::WireServer>> servers;
+    std::vector<std::string> addresses;
+    try {
+        if (!options.httpOff) {
+            auto server = std::make_unique<backend::WireServer>();
+            serve(*server, onboarding, hooks.get());
+            const int port = listenOn(*server, options.host, options.port);
+            if (port < 0) throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(options.port));
+            addresses.push_back("http://" + options.host + ":" + std::to_string(port) + "/");
+            servers.push_back(std::move(server));
+        }
+        if (options.tlsPort >= 0) {
+            auto server = std::make_unique<backend::WireServer>(options.tlsCert, options.tlsKey);
+            serve(*server, onboarding, hooks.get());
+            const int port = listenOn(*server, options.host, options.tlsPort);
+            if (port < 0) throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(options.tlsPort));
+            addresses.push_back("https://" + options.host + ":" + std::to_string(port) + "/");
+            servers.push_back(std::move(server));
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "ekyc_backend: " << e.what() << "\n";
+        return 1;
+    }
+
+    std::vector<std::thread> threads;
+    for (auto& server : servers) threads.emplace_back([&server] { server->listen_after_bind(); });
+    for (const std::string& address : addresses) std::printf("ekyc_backend listening on %s\n", address.c_str());
+    std::printf("ekyc_backend OTP %s\n", options.otp.c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    for (auto& server : servers) server->stop();
+    for (auto& thread : threads) thread.join();
+    return 0;
+}
