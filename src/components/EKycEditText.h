@@ -13,15 +13,16 @@ namespace ekyc {
 // Named parameters of EKycEditText, with their defaults; write them with designated initialisers:
 //   new EKycEditText(text, {.title = "...", .maxLength = 12, .callback = ...})
 struct EKycEditTextParams {
-    std::optional<QString> title;      // no title row when none or empty
-    std::optional<QString> subTitle;   // help line, shown while no error shows
-    std::optional<QString> hintText;
-    std::optional<QString> errorText;  // empty = no error
+    // Every member has an initialiser so that designated initialisers may leave any out.
+    std::optional<QString> title{};      // no title row when none or empty
+    std::optional<QString> subTitle{};   // help line, shown while no error shows
+    std::optional<QString> hintText{};
+    std::optional<QString> errorText{};  // empty = no error
     bool enabled = true;
     int maxLength = 200;
-    std::optional<EKycKeyboardType> currentTextInputType;  // none = plain text keyboard
-    std::function<void(const QString&)> callback;          // the whole text after every edit
-    std::function<void()> onEditTextLostFocus;
+    std::optional<EKycKeyboardType> currentTextInputType{};  // none = plain text keyboard
+    std::function<void(const QString&)> callback{};          // the whole text after every edit
+    std::function<void()> onEditTextLostFocus{};
 };
 
 // A labelled text field with a hint, an error line and a help line. It reads `initialText` and

@@ -112,14 +112,15 @@ void EKycStepIndicator::paintEvent(QPaintEvent*) {
     const QColor greyLine = colors::color(colors::kLabel);
     painter.setFont(EKycFonts::defaultFont(14));
 
-    double x = (width() - kRowWidth) / 2.0;
+    // Whole pixels keep the 1-px connectors crisp.
+    int x = (width() - kRowWidth) / 2;
     for (int mark = 1; mark <= kMarks; ++mark) {
         const bool active = step_ >= mark;
         if (mark > 1) {
-            painter.fillRect(QRectF(x, (kCircle - 1) / 2.0, kConnector, 1), active ? brand : greyLine);
+            painter.fillRect(QRect(x, (kCircle - 1) / 2, kConnector, 1), active ? brand : greyLine);
             x += kConnector + kGap;
         }
-        const QRectF circle(x, 0, kCircle, kCircle);
+        const QRect circle(x, 0, kCircle, kCircle);
         painter.setPen(Qt::NoPen);
         painter.setBrush(active ? brand : grey);
         painter.drawEllipse(circle);

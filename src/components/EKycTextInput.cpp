@@ -84,9 +84,10 @@ void EKycTextInput::paintEvent(QPaintEvent* event) {
         if (!isEnabled()) {
             // Disabled: the filled box with rounded top corners and a faint hairline under it.
             QPainterPath box;
+            box.setFillRule(Qt::WindingFill);
             box.addRoundedRect(QRectF(rect()), 4, 4);
             box.addRect(QRectF(0, height() / 2.0, width(), height() / 2.0));
-            painter.fillPath(box.simplified(), fill);
+            painter.fillPath(box, fill);
             painter.fillRect(QRectF(0, height() - 1, width(), 1), QColor(0, 0, 0, 0x61));
         } else {
             const bool red = errorBorder_ && !hasFocus();
@@ -99,6 +100,13 @@ void EKycTextInput::paintEvent(QPaintEvent* event) {
 }
 
 void EKycTextInput::focusInEvent(QFocusEvent* event) {
+    if (event->reason() == Qt::ActiveWindowFocusReason && !everFocused_) {
+        // A window's first activation hands the focus to its first field; on a phone a field is focused
+        // only by a tap, and a field focused unasked would later report a loss the user never caused.
+        window()->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
+    everFocused_ = true;
     QLineEdit::focusInEvent(event);
     update();
 }

@@ -22,6 +22,7 @@ public:
     bool hasErrorBorder() const { return errorBorder_; }
 
     // Called after the box lost the keyboard focus (not when a popup or another window takes it).
+    // The box is focused by a tap, Tab or setFocus(), never by its window's first activation.
     void setOnFocusLost(std::function<void()> onFocusLost) { onFocusLost_ = std::move(onFocusLost); }
 
     QSize sizeHint() const override;
@@ -35,6 +36,7 @@ protected:
 
 private:
     bool errorBorder_ = false;
+    bool everFocused_ = false;
     std::function<void()> onFocusLost_;
 };
 

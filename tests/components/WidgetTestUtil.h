@@ -1,0 +1,60 @@
+#pragma once
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cstdlib>
+
+namespace ekyc::test {
+
+// A white phone-width page holding widgets in a column, shown and laid out.
+class Page : public QWidget {
+public:
+    explicit Page(int width = 390) {
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        setPalette(pal);
+        column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 16, 16, 16);
+        column->setSpacing(16);
+        setFixedWidth(width);
+    }
+    template <class W>
+    W* add(W* widget, Qt::Alignment alignment = {}) {
+        column->addWidget(widget, 0, alignment);
+        return widget;
+    }
+    void showLaidOut() {
+        show();
+        column->activate();
+        // Wrapping widgets need the height their width asks for.
+        const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(width())
+                                                       : column->totalSizeHint().height();
+        resize(width(), qMax(height, minimumHeight()));
+        QApplication::processEvents();
+    }
+    QVBoxLayout* column;
+};
+
+// The colour a widget shows at `point` (its own coordinates), as painted in its window.
+inline QColor shownColor(QWidget* widget, QPoint point) {
+    QWidget* window = widget->window();
+    const QImage image = window->grab().toImage();
+    return image.pixelColor(widget->mapTo(window, point));
+}
+
+inline bool near(const QColor& a, const QColor& b, int tolerance = 6) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// `color` (with alpha) drawn over white.
+inline QColor overWhite(QColor color) {
+    const double a = color.alphaF();
+    auto mix = [a](int c) { return qRound(c * a + 255 * (1 - a)); };
+    return QColor(mix(color.red()), mix(color.green()), mix(color.blue()));
+}
+
+}  // namespace ekyc::test

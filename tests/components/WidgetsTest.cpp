@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "WidgetTestUtil.h"
+#include "components/EKycButtonAction.h"
+#include "components/EKycButtonActionNoBg.h"
+#include "components/EKycDashedSeperator.h"
+#include "components/EKycDropdownButton.h"
+#include "components/EKycLabelInfo.h"
+#include "components/EKycLabelInfoCMND.h"
+#include "components/EKycMediumText.h"
+#include "components/EKycRadio.h"
+#include "components/EKycStepIndicator.h"
+#include "helpers/app_config.h"
+#include "platform/AssetImage.h"
+#include "platform/RootWindow.h"
+#include "support/TestSupport.h"
+
+using namespace ekyc;
+using test::near;
+using test::shownColor;
+
+namespace {
+
+const QColor kBrand(0x15, 0x65, 0xC0);
+
+class WidgetsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppConfig::instance().setConfig(std::nullopt, QStringLiteral("#1565C0"), std::nullopt, std::nullopt,
+                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    }
+};
+
+// The darkest pixel of a widget as painted: the full-coverage colour of its text.
+QColor darkestPixel(QWidget* widget) {
+    const QImage image = widget->window()->grab().toImage();
+    const QRect area(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    QColor darkest = Qt::white;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.lightness() < darkest.lightness()) darkest = c;
+        }
+    return darkest;
+}
+
+bool anyPixelNear(QWidget* widget, const QRect& area, const QColor& color, int tolerance) {
+    const QImage image = widget->window()->grab().toImage();
+    const QRect shown = area.translated(widget->mapTo(widget->window(), QPoint(0, 0)));
+    for (int y = shown.top(); y <= shown.bottom(); ++y)
+        for (int x = shown.left(); x <= shown.right(); ++x)
+            if (near(image.pixelColor(x, y), color, tolerance)) return true;
+    return false;
+}
+
+}  // namespace
+
+// ---- EKycStepIndicator
+
+TEST_F(WidgetsTest, StepIndicatorColoursMarksUpToTheStepAndPicksTheTitle) {
+    const QColor grey(0xD0, 0xD0, 0xD0), greyLine(0xA7, 0xAD, 0xB2);
+    const struct {
+        int step;
+        const char* title;
+    } cases[] = {{0, ""}, {1, "Bước 1: Thông tin cơ bản"}, {3, "Bước 3: Chụp CMND/ CCCD và quay video"},
+                 {5, "Thành công"}, {6, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        EXPECT_EQ(EKycStepIndicator::titleFor(c.step), QString::fromUtf8(c.title));
+        test::Page page;
+        page.column->setContentsMargins(0, 0, 0, 0);
+        auto* indicator = page.add(new EKycStepIndicator(c.step, [] {}));
+        page.showLaidOut();
+        const int rowLeft = (indicator->width() - 303) / 2;
+        for (int mark = 1; mark <= 5; ++mark) {
+            SCOPED_TRACE(mark);
+            const bool active = c.step >= mark;
+            const int circleLeft = rowLeft + (mark - 1) * 68;
+            EXPECT_TRUE(near(shownColor(indicator, {circleLeft + 4, 11}), active ? kBrand : grey));
+            if (mark > 1) {
+                EXPECT_TRUE(near(shownColor(indicator, {circleLeft - 9 - 14, 10}), active ? kBrand : greyLine));
+            }
+        }
+        const QRect titleArea(0, 47, indicator->width(), indicator->height() - 47);
+        EXPECT_EQ(anyPixelNear(indicator, titleArea, kBrand, 10), *c.title != '\0');
+    }
+}
+
+TEST_F(WidgetsTest, StepIndicatorBackArrowSitsClippedAboveTheTitleAndCallsOnBack) {
+    int backs = 0;
+    test::Page page;
+    auto* indicator = page.add(new EKycStepIndicator(2, [&] { ++backs; }));
+    page.showLaidOut();
+    auto* back = indicator->findChild<AssetImage*>("back");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->geometry(), QRect(16, -2, 24, 24));
+    EXPECT_EQ(back->parentWidget()->y(), 22 + 25);
+    QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(12, 12));
+    EXPECT_EQ(backs, 1);
+    QTest::mouseClick(indicator, Qt::LeftButton, {}, QPoint(indicator->width() / 2, 11));
+    EXPECT_EQ(backs, 1);  // the marks are not a button
+}
+
+// ---- EKycButtonAction / EKycButtonActionNoBg
+
+TEST_F(WidgetsTest, PrimaryButtonCallsOnlyWhenEnabledAndIdle) {
+    const QColor disabled = test::overWhite(QColor::fromRgba(0x4CC4C4C4));
+    const struct {
+        bool enabled, loading;
+        int presses;
+        QColor background;
+    } cases[] = {{true, false, 1, kBrand}, {false, false, 0, disabled}, {true, true, 0, kBrand}, {false, true, 0, disabled}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << " loading " << c.loading);
+        int presses = 0;
+        test::Page page;
+        auto* button = page.add(new EKycButtonAction(QStringLiteral("Tiếp tục"), c.enabled, c.loading, [&] { ++presses; }));
+        page.showLaidOut();
+        EXPECT_GE(button->height(), 48);
+        EXPECT_TRUE(near(shownColor(button, {6, button->height() / 2}), c.background));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(presses, c.presses);
+        const QRect middle(button->width() / 2 - 11, button->height() / 2 - 11, 22, 22);
+        EXPECT_EQ(anyPixelNear(button, middle, QColor(0x93, 0x93, 0x93), 12), c.loading) << "spinner";
+    }
+}
+
+TEST_F(WidgetsTest, PrimaryButtonFollowsTheBrandColourAtPaintTime) {
+    test::Page page;
+    auto* button = page.add(new EKycButtonAction(QStringLiteral("Bắt đầu"), true, false, [] {}));
+    page.showLaidOut();
+    AppConfig::instance().setConfig(std::nullopt, QStringLiteral("#E10700"), std::nullopt, std::nullopt, std::nullopt,
+                                    std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_TRUE(near(shownColor(button, {6, button->height() / 2}), QColor(0xE1, 0x07, 0x00)));
+}
+
+TEST_F(WidgetsTest, SecondaryButtonCallsOnEveryPressAndDrawsItsGreyBorder) {
+    int presses = 0;
+    test::Page page;
+    auto* button = page.add(new EKycButtonActionNoBg(QStringLiteral("Quay lại"), [&] { ++presses; }));
+    page.showLaidOut();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(presses, 3);
+    const int middle = button->height() / 2;
+    EXPECT_TRUE(near(shownColor(button, {0, middle}), QColor(0xC4, 0xC4, 0xC4), 12));
+    EXPECT_TRUE(near(shownColor(button, {6, middle}), Qt::white));
+    EXPECT_TRUE(near(darkestPixel(button), QColor(0xC4, 0xC4, 0xC4), 12)) << "the label is the border grey";
+}
+
+// ---- EKycDropDownButton
+
+namespace {
+std::vector<EKycDropDownButtonModel> lengths() {
+    return {{10, "3 - 6 số", "3_6"}, {20, "7 - 9 số", "7_9"}, {30, "10 - 12 số", "10_12"}, {40, "13 - 15 số", "13_15"}};
+}
+}  // namespace
+
+TEST_F(WidgetsTest, DropdownShowsTheSelectedItemAndReportsTheChosenItemsId) {
+    std::vector<std::optional<int>> changes;
+    test::Page page;
+    page.setMinimumHeight(500);
+    page.column->addSpacing(250);
+    auto* dropdown = page.add(new EKycDropDownButton(lengths(), 2, [&](std::optional<int> id) { changes.push_back(id); }));
+    page.column->addStretch();
+    page.showLaidOut();
+    EXPECT_EQ(dropdown->height(), 48);
+    EXPECT_EQ(dropdown->shownLabel(), QStringLiteral("10 - 12 số"));
+    EXPECT_TRUE(near(shownColor(dropdown, {8, 24}), QColor(0xE7, 0xE6, 0xE6)));
+
+    QTest::mouseClick(dropdown, Qt::LeftButton);
+    QWidget* menu = dropdown->menu();
+    ASSERT_NE(menu, nullptr);
+    // The chosen row opens over the field.
+    EXPECT_EQ(menu->geometry().top() + 8 + 2 * 48, dropdown->mapToGlobal(QPoint(0, 0)).y());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(40, 8 + 24));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0], 10);  // the item's id, not its position
+    EXPECT_EQ(dropdown->menu(), nullptr);
+    EXPECT_EQ(dropdown->shownLabel(), QStringLiteral("10 - 12 số")) << "keeps no selection of its own";
+}
+
+TEST_F(WidgetsTest, DropdownMenuWorksFromTheKeyboardAndEscapeChoosesNothing) {
+    std::vector<std::optional<int>> changes;
+    test::Page page;
+    auto* dropdown = page.add(new EKycDropDownButton(lengths(), 0, [&](std::optional<int> id) { changes.push_back(id); }));
+    page.showLaidOut();
+    dropdown->setFocus();
+    QTest::keyClick(dropdown, Qt::Key_Space);
+    ASSERT_NE(dropdown->menu(), nullptr);
+    QTest::keyClick(dropdown->menu(), Qt::Key_Escape);
+    EXPECT_EQ(dropdown->menu(), nullptr);
+    EXPECT_TRUE(changes.empty());
+
+    dropdown->openMenu();
+    QTest::keyClick(dropdown->menu(), Qt::Key_Down);
+    QTest::keyClick(dropdown->menu(), Qt::Key_Return);
+    EXPECT_EQ(changes, std::vector<std::optional<int>>{20});
+}
+
+TEST_F(WidgetsTest, DropdownOutsideItsRangeShowsAnEmptyField) {
+    test::Page page;
+    auto* dropdown = page.add(new EKycDropDownButton(lengths(), 9, [](std::optional<int>) {}));
+    auto* empty = page.add(new EKycDropDownButton({}, 0, [](std::optional<int>) {}));
+    page.showLaidOut();
+    EXPECT_EQ(dropdown->shownLabel(), QString());
+    QTest::mouseClick(empty, Qt::LeftButton);
+    EXPECT_EQ(empty->menu(), nullptr);
+}
+
+// ---- EKycRadio
+
+TEST_F(WidgetsTest, RadioShowsItsStateAndTheWholeRowTaps) {
+    for (bool checked : {true, false}) {
+        SCOPED_TRACE(checked);
+        int taps = 0;
+        test::Page page;
+        auto* radio = page.add(new EKycRadio(checked, QStringLiteral("Số đẹp theo số điện thoại"), [&] { ++taps; }));
+        page.showLaidOut();
+        auto* image = radio->findChild<AssetImage*>("radioImage");
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->name(), checked ? "./assets/images/ic_radio_active.png" : "./assets/images/ic_radio.png");
+        EXPECT_EQ(image->size(), QSize(18, 18));
+        auto* label = radio->findChild<QWidget*>("label");
+        EXPECT_EQ(label->x(), 18 + 10);
+
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, label->height() / 2));
+        QTest::mouseClick(image, Qt::LeftButton);
+        EXPECT_EQ(taps, 2);
+        // Pressed on the row but released away from it: no tap.
+        QTest::mousePress(radio, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(radio, Qt::LeftButton, {}, QPoint(5, radio->height() + 40));
+        EXPECT_EQ(taps, 2);
+    }
+}
+
+// ---- EKycDashedSeperator
+
+TEST_F(WidgetsTest, DashedSeparatorDrawsOneDashPerTenPixelsFromEndToEnd) {
+    const QColor dash(0xDF, 0xE2, 0xE3);
+    const struct {
+        int width, dashes;
+    } cases[] = {{9, 0}, {10, 1}, {57, 5}, {100, 10}, {358, 35}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        test::Page page(c.width);
+        page.column->setContentsMargins(0, 0, 0, 0);
+        auto* line = page.add(new EKycDashedSeperator);
+        page.showLaidOut();
+        ASSERT_EQ(line->width(), c.width);
+        EXPECT_EQ(line->height(), 1);
+        const QImage image = page.grab().toImage();
+        const int y = line->y();
+        int runs = 0, first = -1, last = -1;
+        bool inDash = false;
+        for (int x = 0; x < c.width; ++x) {
+            const bool on = near(image.pixelColor(x, y), dash, 3);
+            if (on && !inDash) ++runs;
+            if (on) {
+                last = x;
+                if (first < 0) first = x;
+            }
+            inDash = on;
+        }
+        EXPECT_EQ(runs, c.dashes);
+        if (c.dashes > 0) {
+            EXPECT_EQ(first, 0);
+            EXPECT_EQ(last, c.dashes > 1 ? c.width - 1 : 4);
+        }
+    }
+}
+
+// ---- EKycLabelInfo, EKycLabelInfoCMND, EKycMediumText
+
+TEST_F(WidgetsTest, LabelInfoStacksGreyLabelOverColouredValue) {
+    test::Page page;
+    auto* info = page.add(new EKycLabelInfo(QStringLiteral("Họ và tên"), QStringLiteral("<b>NGUYỄN VĂN A</b>"),
+                                            QColor(0x2B, 0x34, 0x3D)),
+                          Qt::AlignLeft);
+    page.showLaidOut();
+    auto* label = info->findChild<QLabel*>("label");
+    auto* value = info->findChild<QLabel*>("value");
+    EXPECT_EQ(value->y() - (label->y() + label->height()), 8);
+    EXPECT_TRUE(near(darkestPixel(label), QColor(0xA7, 0xAD, 0xB2), 12));
+    EXPECT_TRUE(near(darkestPixel(value), QColor(0x2B, 0x34, 0x3D), 12));
+    EXPECT_EQ(value->text(), QStringLiteral("<b>NGUYỄN VĂN A</b>"));  // shown as typed, never as markup
+    EXPECT_EQ(value->textFormat(), Qt::PlainText);
+    EXPECT_LT(info->width(), page.width() - 32) << "as wide as its widest line";
+}
+
+TEST_F(WidgetsTest, LabelInfoCMNDTakesScreenWidthMinus96AndWrapsLongPlaces) {
+    RootWindow root;
+    root.resize(390, 844);
+    auto* holder = new QWidget(root.stage());
+    auto* column = new QVBoxLayout(holder);
+    const QString place = QStringLiteral("Cục Cảnh sát quản lý hành chính về trật tự xã hội, Bộ Công an");
+    auto* info = new EKycLabelInfoCMND(QStringLiteral("Nơi cấp"), place, QColor(0x2B, 0x34, 0x3D));
+    column->addWidget(info);
+    root.show();
+    holder->show();
+    holder->adjustSize();
+    QApplication::processEvents();
+    EXPECT_EQ(info->width(), 390 - 96);
+    auto* value = info->findChild<QLabel*>("value");
+    EXPECT_GT(value->height(), 2 * QFontMetrics(value->font()).height() - 2) << "wraps onto several lines";
+}
+
+TEST_F(WidgetsTest, MediumTextUsesItsFamilyWithFallbackAndGreyColour) {
+    test::Page page;
+    auto* text = page.add(new EKycMediumText(QStringLiteral("Chụp mặt trước CMND/ CCCD"), 16, QFont::Bold,
+                                             QFont::StyleItalic, Qt::AlignCenter));
+    page.showLaidOut();
+    const QFont font = text->font();
+    ASSERT_FALSE(font.families().isEmpty());
+    EXPECT_EQ(font.families().first(), QStringLiteral("svn_gilroy_medium"));
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("DejaVu Sans")) << "falls back when the family is absent";
+    EXPECT_EQ(font.pixelSize(), 16);
+    EXPECT_EQ(font.weight(), QFont::Bold);
+    EXPECT_TRUE(font.italic());
+    EXPECT_EQ(text->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_TRUE(near(darkestPixel(text), QColor(0x6D, 0x76, 0x7E), 12));
+}
