@@ -18,6 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libyuv-dev
   fonts-dejavu-core
+  python-matplotlib-data
   ffmpeg xvfb x11vnc
   nodejs
 )
