@@ -4,6 +4,7 @@
 #include "tflite_runner/Interpreter.h"
 #include "tflite_runner/ReferenceExecutor.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

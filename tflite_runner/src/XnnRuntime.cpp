@@ -57,10 +57,22 @@ XnnRuntime::~XnnRuntime() {
 
 void XnnRuntime::build() {
     const Graph& g = *graph_;
+    // Only operators that lead to an output run: XNNPACK leaves results nobody reads without memory.
+    std::vector<bool> needed(g.tensors.size(), false);
+    for (const int out : g.outputs) needed[out] = true;
+    opNeeded_.assign(g.ops.size(), false);
+    for (std::size_t n = g.ops.size(); n-- > 0;) {
+        const GraphOp& op = g.ops[n];
+        if (!needed[op.outputs[0]]) continue;
+        opNeeded_[n] = true;
+        for (const int in : op.inputs)
+            if (in >= 0) needed[in] = true;
+    }
+
     std::vector<int> readers(g.tensors.size(), 0);  // how many nodes of the runtime read a tensor
-    for (const GraphOp& op : g.ops)
-        if (op.kind != OpKind::Concatenation)
-            for (const int in : op.inputs)
+    for (std::size_t n = 0; n < g.ops.size(); ++n)
+        if (opNeeded_[n] && g.ops[n].kind != OpKind::Concatenation)
+            for (const int in : g.ops[n].inputs)
                 if (in >= 0) ++readers[in];
 
     auto modelOutputOf = [&](int tensor) {
@@ -84,7 +96,7 @@ void XnnRuntime::build() {
     std::set<int> concatOutputs;
     for (std::size_t n = 0; n < g.ops.size(); ++n) {
         const GraphOp& op = g.ops[n];
-        if (op.kind != OpKind::Concatenation) continue;
+        if (op.kind != OpKind::Concatenation || !opNeeded_[n]) continue;
         const int out = op.outputs[0];
         if (modelOutputOf(out) < 0 || readers[out] > 0)
             fail("operator " + std::to_string(n) +
@@ -93,8 +105,9 @@ void XnnRuntime::build() {
     }
     for (const int out : g.outputs)
         if (!concatOutputs.count(out)) addExternal(out);
-    for (const GraphOp& op : g.ops) {
-        if (op.kind != OpKind::Concatenation) continue;
+    for (std::size_t n = 0; n < g.ops.size(); ++n) {
+        const GraphOp& op = g.ops[n];
+        if (op.kind != OpKind::Concatenation || !opNeeded_[n]) continue;
         for (const int in : op.inputs) {
             if (concatOutputs.count(in))
                 fail("a concatenation reading another concatenation's output is not supported");
@@ -125,15 +138,16 @@ void XnnRuntime::build() {
     }
 
     for (std::size_t n = 0; n < g.ops.size(); ++n)
-        if (g.ops[n].kind != OpKind::Concatenation) defineNode(subgraph, n);
+        if (opNeeded_[n] && g.ops[n].kind != OpKind::Concatenation) defineNode(subgraph, n);
 
     const xnn_status status = xnn_create_runtime_v2(subgraph, threadpool_, 0, &runtime_);
     if (status != xnn_status_success)
         fail("XNNPACK could not build a runtime for the model (status " + std::to_string(status) + ")");
 
     // Copy plans of the deferred concatenations.
-    for (const GraphOp& op : g.ops) {
-        if (op.kind != OpKind::Concatenation) continue;
+    for (std::size_t n = 0; n < g.ops.size(); ++n) {
+        const GraphOp& op = g.ops[n];
+        if (op.kind != OpKind::Concatenation || !opNeeded_[n]) continue;
         DeferredConcat concat;
         concat.modelOutput = modelOutputOf(op.outputs[0]);
         concat.outputMin = op.params.outputMin;

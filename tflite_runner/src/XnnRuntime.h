@@ -68,6 +68,7 @@ private:
     pthreadpool* threadpool_ = nullptr;
     xnn_runtime* runtime_ = nullptr;
 
+    std::vector<bool> opNeeded_;                   // leads to a model output
     std::vector<std::uint32_t> valueIds_;           // per tensor; XNN_INVALID_VALUE_ID until defined
     std::vector<std::unique_ptr<PaddedBuffer>> statics_;  // constant data handed to XNNPACK
     PaddedBuffer input_;
