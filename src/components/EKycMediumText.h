@@ -11,6 +11,9 @@ class EKycText : public QLabel {
 public:
     EKycText(const QString& text, const QFont& font, const QColor& color, Qt::Alignment align = Qt::AlignLeft,
              QWidget* parent = nullptr);
+
+    // Prefers the width of its longest line unwrapped (like a text's intrinsic width); wraps when given less.
+    QSize sizeHint() const override;
 };
 
 // Grey body text (FF6D767E, "svn_gilroy_medium") of the given size, weight, style and alignment.
@@ -21,5 +24,8 @@ public:
                             QFont::Style fontStyle = QFont::StyleNormal, Qt::Alignment textAlign = Qt::AlignLeft,
                             QWidget* parent = nullptr);
 };
+
+// How far Vietnamese capitals with stacked marks rise above the font's ascent, in pixels.
+int stackedMarksOverflow(const QFont& font);
 
 }  // namespace ekyc

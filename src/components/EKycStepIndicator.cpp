@@ -21,7 +21,21 @@ constexpr int kBelowMarks = 25;
 // Mark 1: circle + gap; marks 2..5: connector + gap + circle + gap.
 constexpr int kRowWidth = kCircle + kGap + (kMarks - 1) * (kConnector + kGap + kCircle + kGap);
 
+constexpr int kBackLeft = 16;
+constexpr int kBackSize = 24;
+
 QFont titleFont() { return EKycFonts::font(EKycFonts::kSemiBold, 16, QFont::DemiBold); }
+
+// The title is centred across the full width. A title too wide to pass the back arrow (the wide
+// fallback font makes the longest ones so) wraps in the width between the arrow and its mirror.
+QRect titleRect(int width, const QString& title) {
+    const QFontMetrics metrics(titleFont());
+    const int clear = kBackLeft + kBackSize + 4;
+    if (metrics.horizontalAdvance(title) <= width - 2 * clear) return {0, 0, width, metrics.height()};
+    const int narrow = qMax(1, width - 2 * clear);
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, narrow, 10000), Qt::AlignHCenter | Qt::TextWordWrap, title);
+    return {clear, 0, narrow, qMax(metrics.height(), wrapped.height())};
+}
 
 // The stack under the marks: the title centred across the full width, clipping the back arrow
 // that sits 2 px above its top.
@@ -30,7 +44,7 @@ public:
     TitleStack(QString title, std::function<void()> onBack, QWidget* parent)
         : QWidget(parent), title_(std::move(title)) {
         auto* back = new BackButton(std::move(onBack), this);
-        back->setGeometry(16, -2, 24, 24);
+        back->setGeometry(kBackLeft, -2, kBackSize, kBackSize);
     }
 
 protected:
@@ -38,7 +52,7 @@ protected:
         QPainter painter(this);
         painter.setFont(titleFont());
         painter.setPen(AppConfig::instance().getColor());
-        painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title_);
+        painter.drawText(titleRect(width(), title_), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title_);
     }
 
 private:
@@ -87,12 +101,8 @@ EKycStepIndicator::EKycStepIndicator(int step, std::function<void()> onBack, QWi
 }
 
 int EKycStepIndicator::titleHeight() const {
-    const QFontMetrics metrics(titleFont());
-    const int width = qMax(1, this->width() > 0 ? this->width() : ekycScreenWidth(this));
-    const QString title = titleFor(step_);
     // An empty title still takes one line, like an empty text.
-    if (title.isEmpty()) return metrics.height();
-    return metrics.boundingRect(QRect(0, 0, width, 10000), Qt::AlignHCenter | Qt::TextWordWrap, title).height();
+    return titleRect(width() > 0 ? width() : ekycScreenWidth(this), titleFor(step_)).height();
 }
 
 QSize EKycStepIndicator::sizeHint() const {
@@ -101,6 +111,7 @@ QSize EKycStepIndicator::sizeHint() const {
 
 void EKycStepIndicator::resizeEvent(QResizeEvent* event) {
     titleStack_->setGeometry(0, kCircle + kBelowMarks, width(), titleHeight());
+    if (sizeHint().height() != height()) updateGeometry();  // the title wraps differently at this width
     QWidget::resizeEvent(event);
 }
 

@@ -30,6 +30,8 @@ public:
     }
 };
 
+constexpr int kMarkRoom = 6;
+
 Qt::InputMethodHints hintsFor(EKycKeyboardType type) {
     switch (type) {
         case EKycKeyboardType::number: return Qt::ImhDigitsOnly | Qt::ImhNoAutoUppercase;
@@ -47,7 +49,9 @@ EKycTextInput::EKycTextInput(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
     setAttribute(Qt::WA_TranslucentBackground);
     setFont(EKycFonts::font(EKycFonts::kMedium, 14));
-    setTextMargins(16, 12, 0, 15);
+    // Padding 16/12/0/15 around the text. The line edit clips its text to the margins, so 6 px of the
+    // vertical padding move inside the text area (same centre) to leave room for stacked marks (Ễ, Ồ).
+    setTextMargins(16, 12 - kMarkRoom, 0, 15 - kMarkRoom);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setInputMethodHints(hintsFor(EKycKeyboardType::text));
     QPalette pal = palette();

@@ -133,6 +133,7 @@ TEST(Gallery, TextFields) {
     auto* focused = page.add(new EKycEditText(QString(), {.title = QStringLiteral("Nhập câu trả lời"),
                                                           .hintText = QStringLiteral("Nhập thông tin")}));
     page.add(new EKycEditText(QStringLiteral("0912345678"), {.enabled = false}));
+    page.add(new EKycEditText(QStringLiteral("NGUYỄN THỊ HỒNG ÁNH - ẪẴỖỘ"), {.title = QStringLiteral("Họ và tên")}));
     page.showLaidOut();
     page.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&page));

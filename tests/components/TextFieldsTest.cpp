@@ -194,6 +194,17 @@ TEST(EKycEditText, TheErrorBorderGivesWayToTheFocusBorderWhileFocused) {
     EXPECT_NE(shownLine(field, "error"), nullptr) << "focus alone does not clear the error";
 }
 
+TEST(EKycEditText, CapitalsWithStackedMarksAreDrawnWhole) {
+    const QString capitals = QStringLiteral("ỄỒẪ");
+    EKycEditText field(capitals, {});
+    field.show();
+    const QColor fill(0xE7, 0xE6, 0xE6);
+    const QImage shown = field.input()->grab().toImage();
+    // Inside the rounded box, away from its border and corners.
+    const QRect inside = shown.rect().adjusted(8, 1, -8, -1);
+    EXPECT_EQ(test::inkedRows(shown, fill, inside), test::inkedRowsUnclipped(capitals, field.input()->font(), fill));
+}
+
 // ---- EKycEditTextPhoneNumber
 
 TEST(EKycEditTextPhoneNumber, CounterFollowsTheDigitsAndTheEleventhIsRefused) {

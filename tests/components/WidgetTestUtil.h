@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdlib>
@@ -55,6 +56,31 @@ inline QColor overWhite(QColor color) {
     const double a = color.alphaF();
     auto mix = [a](int c) { return qRound(c * a + 255 * (1 - a)); };
     return QColor(mix(color.red()), mix(color.green()), mix(color.blue()));
+}
+
+// How many rows of `image` hold ink (pixels clearly darker than `background`).
+inline int inkedRows(const QImage& image, const QColor& background, QRect area = QRect()) {
+    if (area.isNull()) area = image.rect();
+    int rows = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool ink = false;
+        for (int x = area.left(); x <= area.right() && !ink; ++x)
+            ink = image.pixelColor(x, y).lightness() < background.lightness() - 40;
+        rows += ink;
+    }
+    return rows;
+}
+
+// `text` drawn in `font` on ample room: the rows its ink really takes.
+inline int inkedRowsUnclipped(const QString& text, const QFont& font, const QColor& background) {
+    QImage image(400, 120, QImage::Format_ARGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(20, 70, text);
+    painter.end();
+    return inkedRows(image, background);
 }
 
 }  // namespace ekyc::test

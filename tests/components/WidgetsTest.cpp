@@ -2,12 +2,14 @@
 
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTest>
 
 #include "WidgetTestUtil.h"
 #include "components/EKycButtonAction.h"
 #include "components/EKycButtonActionNoBg.h"
 #include "components/EKycDashedSeperator.h"
+#include "components/EKycFonts.h"
 #include "components/EKycDropdownButton.h"
 #include "components/EKycLabelInfo.h"
 #include "components/EKycLabelInfoCMND.h"
@@ -309,6 +311,18 @@ TEST_F(WidgetsTest, LabelInfoCMNDTakesScreenWidthMinus96AndWrapsLongPlaces) {
     EXPECT_EQ(info->width(), 390 - 96);
     auto* value = info->findChild<QLabel*>("value");
     EXPECT_GT(value->height(), 2 * QFontMetrics(value->font()).height() - 2) << "wraps onto several lines";
+}
+
+TEST_F(WidgetsTest, TextKeepsRoomForCapitalsWithStackedMarks) {
+    // The marks of Ễ and Ồ rise above the font's ascent: the label must not cut them off.
+    const QString capitals = QStringLiteral("NGUYỄN HỒNG");
+    test::Page page;
+    auto* text = page.add(new EKycText(capitals, EKycFonts::font(EKycFonts::kMedium, 14), Qt::black), Qt::AlignLeft);
+    auto* info = page.add(new EKycLabelInfo(QStringLiteral("Họ và tên"), capitals, Qt::black), Qt::AlignLeft);
+    page.showLaidOut();
+    const int whole = test::inkedRowsUnclipped(capitals, text->font(), Qt::white);
+    EXPECT_EQ(test::inkedRows(text->grab().toImage(), Qt::white), whole);
+    EXPECT_EQ(test::inkedRows(info->findChild<QLabel*>("value")->grab().toImage(), Qt::white), whole);
 }
 
 TEST_F(WidgetsTest, MediumTextUsesItsFamilyWithFallbackAndGreyColour) {
