@@ -6,6 +6,7 @@
 #include "model_writer/Network.h"
 #include "model_writer/TfliteWriter.h"
 
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -56,6 +57,54 @@ TEST(Interpreter, NewBuffersAndNewInputsOnEveryRun) {
             EXPECT_EQ(flat[i], input[i]);
         }
     }
+}
+
+TEST(Interpreter, ConcatenatedOutputIsRightWhetherOrNotItWasAskedForBefore) {
+    mw::NetBuilder net;
+    const int x = net.input({1, 4, 2});
+    net.output(net.relu(x), "relu");
+    net.output(net.concatenation({net.logistic(x), net.relu(net.mul(x, net.constant({1}, {-1.0f})))}, 1), "both");
+    auto interpreter = tflr::Interpreter::fromBuffer(mw::writeTflite(net.take()));
+    const std::vector<float> input = {-2, -1, 0, 1, 2, 3, 4, 5};
+    for (int run = 0; run < 3; ++run) {
+        std::vector<float> relu(8), both(16, -9.0f);
+        if (run == 1) {
+            interpreter->run(input, {{0, relu}});
+            continue;
+        }
+        interpreter->run(input, {{0, relu}, {1, both}});
+        for (std::size_t i = 0; i < 8; ++i) {
+            EXPECT_NEAR(both[i], 1.0 / (1.0 + std::exp(-input[i])), 1e-6) << run;
+            EXPECT_EQ(both[8 + i], std::max(0.0f, -input[i])) << run;
+        }
+    }
+}
+
+// The caller's input is read in place unless it ends right at a page boundary (XNNPACK may read a
+// few bytes past it); both ways give the same answer, also for an output that copies the input.
+TEST(Interpreter, InputEndingAtAPageBoundaryGivesTheSameAnswer) {
+    mw::NetBuilder net;
+    const int x = net.input({1, 8, 8, 4});
+    net.output(net.conv2d(x, net.constant({3, 3, 3, 4}, randomInput(108, 5)), -1, 1, mw::Padding::Same), "conv");
+    net.output(net.concatenation({x, net.relu(x)}, 3), "both");
+    auto interpreter = tflr::Interpreter::fromBuffer(mw::writeTflite(net.take()));
+    const auto values = randomInput(256, 6);
+
+    constexpr std::size_t kPage = 4096;
+    auto* block = static_cast<float*>(std::aligned_alloc(kPage, 2 * kPage));
+    ASSERT_NE(block, nullptr);
+    float* atPageEnd = block + kPage / sizeof(float) - values.size();  // last element ends the first page
+    float* midPage = block + kPage / sizeof(float) - values.size() - 64;
+    std::vector<std::vector<float>> answers;
+    for (float* place : {atPageEnd, midPage}) {
+        std::copy(values.begin(), values.end(), place);
+        answers.push_back(runAll(*interpreter, interpreter->outputTensors(), std::vector<float>(place, place + 256))[0]);
+        std::vector<float> conv(192), both(512);
+        interpreter->run({place, values.size()}, {{0, conv}, {1, both}});
+        EXPECT_EQ(conv, answers.front());
+        EXPECT_TRUE(std::equal(values.begin(), values.begin() + 4, both.begin()));
+    }
+    std::free(block);
 }
 
 TEST(Interpreter, MisuseIsAClearError) {

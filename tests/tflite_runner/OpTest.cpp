@@ -72,6 +72,11 @@ const OpCase kCases[] = {
     {"resize bilinear half pixel", [](NetBuilder& n, int x) { n.output(n.resizeBilinear(x, 13, 7, false, true)); }},
     {"concatenation of branches", [](NetBuilder& n, int x) {
          n.output(n.concatenation({n.reshape(n.relu(x), {1, 99, 4}), n.reshape(n.logistic(x), {1, 99, 4})}, 1)); }},
+    {"concatenation of one branch twice", [](NetBuilder& n, int x) {
+         const int a = n.reshape(n.relu(x), {1, 99, 4});
+         n.output(n.concatenation({a, a, n.reshape(n.logistic(x), {1, 99, 4})}, 1)); }},
+    {"concatenation of a reshaped input", [](NetBuilder& n, int x) {
+         n.output(n.concatenation({n.reshape(x, {1, 99, 4}), n.reshape(n.logistic(x), {1, 99, 4})}, 1)); }},
     {"concatenation with the input and a constant", [](NetBuilder& n, int x) {
          n.output(n.concatenation({x, randomConstant(n, {1, 9, 11, 2}, 19), n.relu(x)}, 3)); }},
     {"two outputs, one also read by a later operator", [](NetBuilder& n, int x) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <set>
@@ -26,6 +27,15 @@ void initializeXnnpack() {
 
 std::vector<std::size_t> dimsOf(const std::vector<int>& shape) {
     return std::vector<std::size_t>(shape.begin(), shape.end());
+}
+
+// XNNPACK may read up to XNN_EXTRA_BYTES past the end of an input. Those bytes are never used; the
+// read only must not fault, which it cannot when they lie in the same (4 KiB or larger) page as the
+// last element. Then the caller's buffer is used in place, else it is copied into a padded one.
+bool overReadIsHarmless(std::span<const float> input) {
+    constexpr std::uintptr_t kPage = 4096;
+    const auto last = reinterpret_cast<std::uintptr_t>(input.data() + input.size()) - 1;
+    return last / kPage == (last + XNN_EXTRA_BYTES) / kPage;
 }
 
 }  // namespace
@@ -155,14 +165,32 @@ void XnnRuntime::build() {
         const auto& outShape = g.tensors[op.outputs[0]].shape;
         const std::size_t outer = std::accumulate(outShape.begin(), outShape.begin() + op.params.axis,
                                                   std::size_t{1}, std::multiplies<>());
+        // With one outer block and no clamp, each operand is one contiguous slice of the output: the
+        // runtime can write operands that nothing else reads straight into it.
+        const bool contiguous = outer == 1 && concat.outputMin == -std::numeric_limits<float>::infinity() &&
+                                concat.outputMax == std::numeric_limits<float>::infinity();
+        std::size_t offset = 0;
         for (const int in : op.inputs) {
             const GraphTensor& tensor = g.tensors[in];
             ConcatSource source;
             source.outer = outer;
             source.inner = tensor.elementCount() / outer;
-            if (in == g.input) source.data = input_.data();
-            else if (tensor.isConstant) source.data = tensor.floatData.data();
-            else source.external = externalOf[in];
+            if (in == g.input) {
+                source.fromInput = true;
+            } else if (tensor.isConstant) {
+                source.data = tensor.floatData.data();
+            } else {
+                source.external = externalOf[in];
+                External& external = externals_[source.external];
+                const bool onlyHere = std::count(op.inputs.begin(), op.inputs.end(), in) == 1 && readers[in] == 0 &&
+                                      external.modelOutput < 0 && external.concat < 0;
+                if (contiguous && onlyHere) {
+                    external.concat = static_cast<int>(concats_.size());
+                    external.concatOffset = offset;
+                    source.inPlace = true;
+                }
+            }
+            offset += tensor.elementCount();
             concat.sources.push_back(source);
         }
         concats_.push_back(std::move(concat));
@@ -324,6 +352,10 @@ const float* XnnRuntime::externalData(int external, const std::map<int, std::spa
         const auto it = outputs.find(e.modelOutput);
         if (it != outputs.end()) return it->second.data();
     }
+    if (e.concat >= 0) {
+        const auto it = outputs.find(concats_[e.concat].modelOutput);
+        if (it != outputs.end()) return it->second.data() + e.concatOffset;
+    }
     return e.staging.data();
 }
 
@@ -339,11 +371,15 @@ void XnnRuntime::run(std::span<const float> input, const std::map<int, std::span
             fail("output " + std::to_string(index) + " buffer has " + std::to_string(buffer.size()) +
                  " values; the output has " + std::to_string(expected));
     }
-    std::copy(input.begin(), input.end(), input_.data());
+    const float* inputData = input.data();
+    if (!overReadIsHarmless(input)) {
+        std::copy(input.begin(), input.end(), input_.data());
+        inputData = input_.data();
+    }
 
     std::vector<xnn_external_value> bindings;
     bindings.reserve(externals_.size() + 1);
-    bindings.push_back({inputId_, input_.data()});
+    bindings.push_back({inputId_, const_cast<float*>(inputData)});
     for (std::size_t e = 0; e < externals_.size(); ++e)
         bindings.push_back({externals_[e].xnnId, const_cast<float*>(externalData(static_cast<int>(e), outputs))});
     std::vector<void*> pointers;
@@ -369,7 +405,13 @@ void XnnRuntime::run(std::span<const float> input, const std::map<int, std::span
         const std::size_t outer = concat.sources.front().outer;
         for (std::size_t o = 0; o < outer; ++o) {
             for (const ConcatSource& source : concat.sources) {
-                const float* from = (source.data ? source.data : externalData(source.external, outputs)) +
+                if (source.inPlace) {
+                    target += source.inner;
+                    continue;
+                }
+                const float* from = (source.fromInput ? inputData
+                                     : source.data    ? source.data
+                                                      : externalData(source.external, outputs)) +
                                     o * source.inner;
                 for (std::size_t k = 0; k < source.inner; ++k)
                     *target++ = std::clamp(from[k], concat.outputMin, concat.outputMax);

@@ -41,13 +41,17 @@ private:
         int tensor = -1;
         int modelOutput = -1;     // position among the model outputs, or -1
         bool userBufferOk = false;  // nothing inside the runtime reads it, so the caller's buffer can take it
+        int concat = -1;            // written straight into this deferred concatenation's output, when given
+        std::size_t concatOffset = 0;
         PaddedBuffer staging;
     };
 
     // Operand of a concatenation done after the run.
     struct ConcatSource {
-        const float* data = nullptr;  // constant or staged input; else taken from `external`
+        bool fromInput = false;       // the model input
+        const float* data = nullptr;  // a constant; else taken from `external`
         int external = -1;
+        bool inPlace = false;  // the runtime writes it into the output directly
         std::size_t outer = 0, inner = 0;  // copied as outer blocks of `inner` floats
     };
     struct DeferredConcat {
@@ -71,7 +75,7 @@ private:
     std::vector<bool> opNeeded_;                   // leads to a model output
     std::vector<std::uint32_t> valueIds_;           // per tensor; XNN_INVALID_VALUE_ID until defined
     std::vector<std::unique_ptr<PaddedBuffer>> statics_;  // constant data handed to XNNPACK
-    PaddedBuffer input_;
+    PaddedBuffer input_;  // the input, when the caller's buffer cannot be used in place
     std::uint32_t inputId_ = 0;
     std::vector<External> externals_;  // model outputs and concatenation operands
     std::vector<DeferredConcat> concats_;

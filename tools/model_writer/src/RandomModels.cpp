@@ -161,6 +161,26 @@ private:
 
 }  // namespace
 
+Network operatorSampler() {
+    RandomWeights random(9);
+    NetBuilder net("every supported operator");
+    const int x = net.input({1, 12, 12, 3});
+    auto weights = [&](Shape shape, bool half) {
+        const std::size_t count = elementCount(shape);
+        return net.constant(std::move(shape), random.normal(count, 0.3), {}, half);
+    };
+    int y = net.conv2d(net.pad(x, {{0, 0}, {0, 1}, {0, 1}, {0, 0}}), weights({4, 3, 3, 3}, true), weights({4}, true), 2,
+                       Padding::Valid, Activation::Relu6);                                      // [1,6,6,4]
+    y = net.depthwiseConv2d(y, weights({1, 3, 3, 8}, true), weights({8}, false), 1, Padding::Same, Activation::Relu);
+    y = net.add(net.maxPool(y, 2, 2, 2, 2, Padding::Valid), net.averagePool(y, 3, 3, 2, 2, Padding::Same));
+    y = net.mul(net.relu6(y), net.logistic(net.relu(y)));                                       // [1,3,3,8]
+    const int up = net.resizeBilinear(y, 5, 5, false, true);
+    const int scores = net.softmax(net.fullyConnected(net.mean(up, false), weights({5, 8}, false), weights({5}, false)));
+    net.output(scores, "scores");
+    net.output(net.concatenation({net.reshape(y, {1, 9, 8}), net.reshape(net.mean(up, true), {1, 1, 8})}, 1), "features");
+    return net.take();
+}
+
 Network mobileNetV2(const MobileNetV2Options& options) { return MobileNetV2Writer(options).build(); }
 Network blazeFace(const BlazeFaceOptions& options) { return BlazeFaceWriter(options).build(); }
 

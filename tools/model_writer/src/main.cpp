@@ -1,6 +1,7 @@
 // Writes the project's model files.
 //   model_writer stand-ins <asset folder>   the three tiny stand-in models under <asset folder>/models/
 //   model_writer full-size <folder>         random-weight MobileNetV2- and BlazeFace-shaped models
+//   model_writer fuzz-seeds <folder>        small models that start the loader's fuzzing
 
 #include "model_writer/Models.h"
 #include "model_writer/TfliteWriter.h"
@@ -22,7 +23,7 @@ void write(const std::filesystem::path& path, const mw::Network& network) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s stand-ins|full-size <folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s stand-ins|full-size|fuzz-seeds <folder>\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
             write(folder / "mobilenetv2_1.0_224_26classes.tflite", mw::mobileNetV2({224, 1.0f, 26, 1}));
             write(folder / "mobilenetv2_0.25_224_6classes.tflite", mw::mobileNetV2({224, 0.25f, 6, 2}));
             write(folder / "blazeface_256_fp16.tflite", mw::blazeFace({256, 3, true}));
+        } else if (mode == "fuzz-seeds") {
+            write(folder / "operator_sampler.tflite", mw::operatorSampler());
+            write(folder / "card_classifier.tflite", mw::tinyCardClassifier());
+            write(folder / "liveness_classifier.tflite", mw::tinyLivenessClassifier());
         } else {
             std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
             return 2;

@@ -48,4 +48,7 @@ struct BlazeFaceOptions {
 };
 Network blazeFace(const BlazeFaceOptions& options);
 
+// A small graph using every supported operator, with fp16 weights: a seed for fuzzing the loader.
+Network operatorSampler();
+
 }  // namespace mw
