@@ -5,6 +5,7 @@
 #include "WidgetTestUtil.h"
 #include "platform/AssetImage.h"
 #include "platform/ImageAssets.h"
+#include "support/TestSupport.h"
 
 using namespace ekyc;
 
@@ -93,4 +94,22 @@ TEST(AssetImage, ContainKeepsProportionsAndFillStretches) {
     EXPECT_TRUE(test::near(test::shownColor(contain, {2, 10}), Qt::white));      // left band stays empty
     EXPECT_FALSE(test::near(test::shownColor(fill, {2, 10}), Qt::white));        // stretched to the edge
     EXPECT_FALSE(test::near(test::shownColor(contain, {20, 10}), Qt::white));
+}
+
+TEST(AssetImage, TheInstructionAnimationPlaysWhileShown) {
+    test::Page page;
+    auto* animation = page.add(new AssetImage("assets/images/liveness_instruction.gif", QSize(300, -1)));
+    page.showLaidOut();
+    // It repaints by itself, and each repaint shows a new frame.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    animation->installEventFilter(&counter);
+    EXPECT_TRUE(test::waitUntil([&] { return counter.paints >= 3; }, std::chrono::seconds(3)));
+    const QImage first = animation->grab().toImage();
+    EXPECT_TRUE(test::waitUntil([&] { return animation->grab().toImage() != first; }, std::chrono::seconds(3)));
 }
