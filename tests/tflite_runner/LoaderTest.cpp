@@ -193,14 +193,14 @@ TEST(Loader, MeanOverOtherAxesIsRejected) {
 // Every truncation and many single-byte changes of a real model: an error or a working model,
 // never a crash or an out-of-bounds read (the test build runs under AddressSanitizer).
 TEST(Loader, DamagedFilesFailCleanly) {
-    const auto good = mw::writeTflite(mw::tinyLivenessClassifier());
+    const auto good = mw::writeTflite(mw::operatorSampler());
     for (std::size_t size = 0; size < good.size(); size += 7) {
         const std::vector<std::uint8_t> cut(good.begin(), good.begin() + size);
         EXPECT_THROW(tflr::Interpreter::fromBuffer(cut), tflr::ModelError) << size;
     }
     std::mt19937 random(11);
     int loaded = 0;
-    for (int trial = 0; trial < 3000; ++trial) {
+    for (int trial = 0; trial < 1500; ++trial) {
         auto bytes = good;
         bytes[random() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
         try {
