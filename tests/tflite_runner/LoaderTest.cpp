@@ -163,6 +163,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenModel, ::testing::ValuesIn(kBroken), [](co
     return name;
 });
 
+// Options our writer never sets, run on both executors.
+TEST(Loader, OptionsBeyondTheWriterRunLikeTheReference) {
+    struct Case { const char* name; std::function<void(RawModel&)> change; };
+    const Case cases[] = {
+        {"dilated convolution", [](RawModel& m) {
+             m.ops[0].options = [](flatbuffers::FlatBufferBuilder& b) {
+                 return std::pair{fb::BuiltinOptions_Conv2DOptions,
+                                  fb::CreateConv2DOptions(b, fb::Padding_SAME, 1, 1, fb::ActivationFunctionType_NONE, 2, 2).o}; }; }},
+        {"concatenation with a fused RELU6 on the channel axis", [](RawModel& m) {
+             m.codes[1].builtin = 2;
+             m.ops[1].inputs = {3, 0};
+             m.tensors[4].shape = {1, 4, 4, 4};
+             m.ops[1].options = [](flatbuffers::FlatBufferBuilder& b) {
+                 return std::pair{fb::BuiltinOptions_ConcatenationOptions,
+                                  fb::CreateConcatenationOptions(b, -1, fb::ActivationFunctionType_RELU6).o}; }; }},
+        {"fully connected keeping dimensions", [](RawModel& m) {
+             m.buffers.push_back(RawModel::bytesOf(std::vector<float>{0.5f, -1, 2, 0.25f, 1, 1}));
+             m.tensors.push_back({{3, 2}, fb::TensorType_FLOAT32, 3, "weights"});
+             m.codes[1].builtin = 9;
+             m.ops[1].inputs = {3, 5, -1};
+             m.tensors[4].shape = {1, 4, 4, 3};
+             m.ops[1].options = [](flatbuffers::FlatBufferBuilder& b) {
+                 return std::pair{fb::BuiltinOptions_FullyConnectedOptions,
+                                  fb::CreateFullyConnectedOptions(b, fb::ActivationFunctionType_RELU, 0, true).o}; }; }},
+    };
+    for (const Case& c : cases) {
+        RawModel model = RawModel::valid();
+        c.change(model);
+        const auto bytes = model.bytes();
+        auto interpreter = tflr::Interpreter::fromBuffer(bytes);
+        auto reference = tflr::ReferenceExecutor::fromBuffer(bytes);
+        const auto input = randomInput(32, 8, -4.0f, 4.0f);
+        EXPECT_TRUE(closeRelative(runAll(*interpreter, interpreter->outputTensors(), input)[0],
+                                  runAll(reference, interpreter->outputTensors(), input)[0], 1e-6))
+            << c.name;
+    }
+}
+
 TEST(Loader, RejectsWhatIsNotAModelFile) {
     EXPECT_THAT(loadError({}), ::testing::HasSubstr("too short"));
     const std::string text = "this is certainly not a model file";
