@@ -224,7 +224,7 @@ Reply Onboarding::handle(const Call& call) {
         }
         if (path == "/contract") return contractPage(call);
         if (path == "/tutorial") return Reply{200, "text/html; charset=utf-8", Artwork::tutorialPage()};
-        if (path == "/static/partner/default-logo.png") return Reply{200, "image/png", artwork_.partnerLogo()};
+        if (path == "/media/partner-logo.png") return Reply{200, "image/png", artwork_.partnerLogo()};
     } else if (call.method == "POST") {
         if (path == "/user-api/lead-auth/public/api/register") return registerLead(call, false);
         if (path == "/user-api/lead-auth/public/api/update-phone") return registerLead(call, true);

@@ -11,6 +11,17 @@ std::string normalizedPath(std::string path) {
     return path;
 }
 
+std::string hex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
 Reply json(int status, const Json& body) {
     return Reply{status, "application/json; charset=utf-8", body.dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
@@ -36,6 +47,11 @@ std::optional<Reply> TestHooks::handle(const Call& call) {
         fault.reply.status = spec.value("status", 200);
         fault.reply.contentType = spec.value("contentType", "application/json; charset=utf-8");
         fault.reply.body = spec.value("body", "");
+        if (spec.contains("bodyHex") && spec["bodyHex"].is_string()) {  // bytes that are not UTF-8
+            const std::string hex = spec["bodyHex"].get<std::string>();
+            fault.reply.body.clear();
+            for (size_t i = 0; i + 1 < hex.size(); i += 2) fault.reply.body += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        }
         fault.times = spec.value("times", 1);
         fault.delayMs = spec.value("delayMs", 0);
         faults_.push_back(std::move(fault));
@@ -53,7 +69,7 @@ void TestHooks::record(const Call& call, const RawHead& head) {
                                {"fileName", u.fileName},
                                {"contentType", u.contentType},
                                {"size", u.content.size()},
-                               {"content", u.content.size() <= 4096 ? u.content : std::string()}});
+                               {"contentHex", hex(u.content)}});
     std::lock_guard lock(mutex_);
     journal_.push_back(Json{{"method", call.method},
                             {"target", head.target},

@@ -3,7 +3,7 @@
 // as it arrived (target, headers in order, body, multipart parts) and scripted answers.
 //   GET  /__test/journal   the journal as a JSON array
 //   POST /__test/reset     clears the journal and the scripted answers
-//   POST /__test/fault     {"method","path","status","contentType","body","times","delayMs"}:
+//   POST /__test/fault     {"method","path","status","contentType","body" or "bodyHex","times","delayMs"}:
 //                          the next `times` matching requests get this answer instead
 #include <mutex>
 #include <optional>

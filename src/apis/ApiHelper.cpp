@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QUrl>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
@@ -43,16 +44,21 @@ struct ReplyDeleter {
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 // A header value cannot carry a line break; one from the configuration must not add headers.
+// An empty value is still sent (a null one would drop the header).
 QByteArray headerValue(const QString& value) {
     QByteArray bytes = value.toUtf8();
     bytes.removeIf([](char c) { return c == '\r' || c == '\n' || c == '\0'; });
-    return bytes;
+    return bytes.isNull() ? QByteArray("") : bytes;
 }
 
 // `contentType`, when given, replaces the table's value in its place (the multipart boundary).
 QNetworkRequest makeRequest(const QString& address, const HeaderList& headers,
                             const std::optional<QByteArray>& contentType = std::nullopt) {
-    QNetworkRequest request{QUrl(address)};
+    QUrl url(address);
+    // Qt's HTTP layer sends a path that starts with "//" with one slash less; the confirmation
+    // paths rely on the doubled slash reaching the server, so one more is put in front.
+    if (url.path().startsWith(QLatin1String("//"))) url.setPath(QLatin1Char('/') + url.path());
+    QNetworkRequest request(url);
     for (const auto& [name, value] : headers) {
         const bool replaced = contentType && name == QLatin1String("Content-Type");
         request.setRawHeader(name.toUtf8(), replaced ? *contentType : headerValue(value));
@@ -61,10 +67,12 @@ QNetworkRequest makeRequest(const QString& address, const HeaderList& headers,
     // HTTP/1.1 keeps the header names as written; redirects never take the token to another origin.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    const QList<QSslCertificate> extraCa = ApiSettings::extraCaCertificates();
-    if (!extraCa.isEmpty()) {
+    if (url.scheme() == QLatin1String("https")) {
+        // Built here on the UI thread, which also loads the TLS backend outside the network thread.
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.addCaCertificates(extraCa);
+        ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        const QList<QSslCertificate> extraCa = ApiSettings::extraCaCertificates();
+        if (!extraCa.isEmpty()) ssl.addCaCertificates(extraCa);
         request.setSslConfiguration(ssl);
     }
     return request;
@@ -98,7 +106,8 @@ QCoro::Task<ApiResponse> sendGet(QString path, bool logAnswer) {
     const QString address = api.getUrl() + path;
     const QNetworkRequest request = makeRequest(address, api.getHeader());
     Console::print(kRequestTag + SecretMask::url(address));
-    ApiResponse response = co_await finish(ReplyPtr(network().get(request)));
+    QCoro::Task<ApiResponse> exchange = finish(ReplyPtr(network().get(request)));
+    ApiResponse response = co_await std::move(exchange);
     if (logAnswer) Console::print(kResponseTag + SecretMask::body(response.body()));
     const BaseResponseModel envelope = readEnvelope(response);
     if (envelope.status == QLatin1String("FAIL")) ToastHelper::showError(envelope.message);
@@ -111,8 +120,10 @@ QCoro::Task<ApiResponse> sendPost(QString path, std::optional<QString> body) {
     const QNetworkRequest request = makeRequest(address, api.getHeader());
     Console::print(kRequestTag + SecretMask::url(address));
     if (body) Console::print(kRequestTag + SecretMask::body(*body));
-    ApiResponse response =
-        co_await finish(ReplyPtr(network().post(request, body ? body->toUtf8() : QByteArray())));
+    // Kept out of the co_await expression: GCC 12 miscompiles temporaries of a conditional there.
+    const QByteArray payload = body ? body->toUtf8() : QByteArray();
+    QCoro::Task<ApiResponse> exchange = finish(ReplyPtr(network().post(request, payload)));
+    ApiResponse response = co_await std::move(exchange);
     const BaseResponseModel envelope = readEnvelope(response);
     Console::print(kResponseTag + SecretMask::body(response.body()));
     Console::print(kResponseTag + envelope.message);
@@ -149,7 +160,8 @@ QCoro::Task<ApiResponse> sendFile(QString path, QString file, QString fileName, 
 
     QNetworkReply* reply = network().post(request, multipart);
     multipart->setParent(reply);
-    ApiResponse response = co_await finish(ReplyPtr(reply));
+    QCoro::Task<ApiResponse> exchange = finish(ReplyPtr(reply));
+    ApiResponse response = co_await std::move(exchange);
     Console::print(kResponseTag + SecretMask::body(response.body()));
     if (response.statusCode != 200) ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
     co_return response;

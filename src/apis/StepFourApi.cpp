@@ -11,19 +11,21 @@ namespace {
 
 template <class Model>
 QCoro::Task<Model> postFor(QString path, std::optional<QString> body) {
-    const ApiResponse response = co_await ApiHelper().post(path, std::move(body));
+    QCoro::Task<ApiResponse> request = ApiHelper().post(path, std::move(body));
+    const ApiResponse response = co_await std::move(request);
     co_return readStepAnswer<Model>(response);
 }
 
 template <class Model>
 QCoro::Task<Model> getFor(QString path, bool logAnswer = true) {
-    const ApiHelper api;
-    const ApiResponse response = co_await (logAnswer ? api.get(path) : api.getNoLog(path));
+    QCoro::Task<ApiResponse> request = logAnswer ? ApiHelper().get(path) : ApiHelper().getNoLog(path);  // named: see ApiHelper
+    const ApiResponse response = co_await std::move(request);
     co_return readStepAnswer<Model>(response);
 }
 
 QCoro::Task<DAOResponseModel> getReferrer(QString path) {
-    DAOResponseModel answer = co_await getFor<DAOResponseModel>(std::move(path));
+    QCoro::Task<DAOResponseModel> lookup = getFor<DAOResponseModel>(std::move(path));
+    DAOResponseModel answer = co_await std::move(lookup);
     Console::print(QStringLiteral("AAAA: ") + answer.data.name);
     co_return answer;
 }

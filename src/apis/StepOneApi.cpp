@@ -9,7 +9,8 @@ namespace {
 
 template <class Model>
 QCoro::Task<Model> postFor(QString path, QString body) {
-    const ApiResponse response = co_await ApiHelper().post(path, body);
+    QCoro::Task<ApiResponse> request = ApiHelper().post(path, body);
+    const ApiResponse response = co_await std::move(request);
     co_return readStepAnswer<Model>(response);
 }
 

@@ -8,7 +8,8 @@ namespace {
 
 template <class Model>
 QCoro::Task<Model> postFor(QString path, std::optional<QString> body) {
-    const ApiResponse response = co_await ApiHelper().post(path, std::move(body));
+    QCoro::Task<ApiResponse> request = ApiHelper().post(path, std::move(body));
+    const ApiResponse response = co_await std::move(request);
     co_return readStepAnswer<Model>(response);
 }
 

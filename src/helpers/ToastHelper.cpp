@@ -22,6 +22,9 @@ public:
         f.setPixelSize(15);
         setFont(f);
         setAttribute(Qt::WA_TranslucentBackground);
+        // Read by assistive technology, and by tests to tell which toast opened.
+        setAccessibleName(message_);
+        setProperty("toastError", error_);
     }
     QSize sizeHint() const override { return {390, 150}; }
 

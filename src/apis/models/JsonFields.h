@@ -33,6 +33,7 @@ public:
 // Decodes an answer body: UTF-8 JSON whose top level is an object. Throws JsonReadError.
 Json decodeJsonObject(std::string_view body);
 Json decodeJsonObject(const QByteArray& body);
+inline Json decodeJsonObject(const char* body) { return decodeJsonObject(std::string_view(body)); }
 
 // Compact JSON text, members in insertion order, non-ASCII written as UTF-8.
 QString encodeJson(const OrderedJson& value);

@@ -1,0 +1,70 @@
+#include "BackendProcess.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace ekyc::test {
+
+QString BackendProcess::executable() { return QStringLiteral(EKYC_BACKEND_EXECUTABLE); }
+
+BackendProcess::BackendProcess(QStringList arguments) {
+    arguments << "--test-hooks";
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.start(executable(), arguments);
+    if (!process_.waitForStarted(10'000)) {
+        ADD_FAILURE() << "cannot start " << executable().toStdString();
+        return;
+    }
+    static const QRegularExpression listening(QStringLiteral("listening on (https?)://127\\.0\\.0\\.1:(\\d+)/"));
+    QByteArray output;
+    while (!output.contains("OTP") && process_.waitForReadyRead(10'000)) output += process_.readAllStandardOutput();
+    auto matches = listening.globalMatch(QString::fromUtf8(output));
+    while (matches.hasNext()) {
+        const auto m = matches.next();
+        const QString base = QStringLiteral("%1://127.0.0.1:%2/").arg(m.captured(1), m.captured(2));
+        (m.captured(1) == "https" ? httpsBase_ : httpBase_) = base;
+    }
+    started_ = output.contains("OTP");
+    if (!started_)
+        ADD_FAILURE() << "back end did not come up: " << output.toStdString()
+                      << process_.readAllStandardError().toStdString();
+}
+
+BackendProcess::~BackendProcess() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(5'000)) {
+        process_.kill();
+        process_.waitForFinished(5'000);
+    }
+}
+
+QByteArray BackendProcess::hook(const QByteArray& method, const QString& path, const QByteArray& body) const {
+    // A manager of its own, so the client's connections are not touched.
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(httpBase_ + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply* reply = method == "GET" ? manager.get(request) : manager.post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray answer = reply->readAll();
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << answer.toStdString();
+    delete reply;
+    return answer;
+}
+
+nlohmann::json BackendProcess::journal() const { return nlohmann::json::parse(hook("GET", "__test/journal").toStdString()); }
+
+void BackendProcess::reset() const { hook("POST", "__test/reset"); }
+
+void BackendProcess::scriptAnswer(const nlohmann::json& fault) const {
+    hook("POST", "__test/fault", QByteArray::fromStdString(fault.dump()));
+}
+
+}  // namespace ekyc::test

@@ -1,0 +1,39 @@
+#pragma once
+// Runs the local back end as a child process on free ports and talks to its test hooks.
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+namespace ekyc::test {
+
+class BackendProcess {
+public:
+    // Starts the back end with `arguments` (plus --test-hooks); fails the test when it does not come up.
+    explicit BackendProcess(QStringList arguments);
+    ~BackendProcess();
+
+    bool isRunning() const { return started_; }
+    QString httpBase() const { return httpBase_; }    // "http://127.0.0.1:N/"
+    QString httpsBase() const { return httpsBase_; }  // "https://127.0.0.1:N/" when TLS is on
+
+    // Test hooks (plain HTTP only).
+    nlohmann::json journal() const;
+    void reset() const;
+    void scriptAnswer(const nlohmann::json& fault) const;
+
+    static QString executable();
+
+private:
+    QByteArray hook(const QByteArray& method, const QString& path, const QByteArray& body = {}) const;
+
+    QProcess process_;
+    bool started_ = false;
+    QString httpBase_, httpsBase_;
+};
+
+// The dev OTP the test back ends are started with.
+inline constexpr const char* kTestOtp = "246810";
+
+}  // namespace ekyc::test

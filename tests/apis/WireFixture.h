@@ -1,0 +1,120 @@
+#pragma once
+// A phone window for toasts, a console capture and one local back end per test suite.
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <QWidget>
+#include <memory>
+#include <set>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+#include "BackendProcess.h"
+#include "helpers/ToastHelper.h"
+#include "helpers/app_config.h"
+#include "helpers/app_data.h"
+#include "platform/Platform.h"
+#include "support/TestSupport.h"
+
+namespace ekyc::test {
+
+struct Toast {
+    QString message;
+    bool error = false;
+    bool operator==(const Toast&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Toast& t) {
+    return os << (t.error ? "red \"" : "black \"") << t.message.toStdString() << "\"";
+}
+
+inline const QString kGeneric = QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau");
+
+class WireFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        backend_ = std::make_unique<BackendProcess>(QStringList{"--port", "0", "--otp", kTestOtp});
+    }
+    static void TearDownTestSuite() { backend_.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(backend_ && backend_->isRunning());
+        ToastHelper::setDisplayMsForTesting(20);
+        AppConfig::instance().setBuildContext(BuildContext(&providers_, &window_));
+        window_.navigator().push(new QWidget);
+        QObject::connect(&window_.navigator(), &Navigator::routesChanged, [this] { recordToasts(); });
+        configure(QStringLiteral("KORVEL_PARTNER"), QStringLiteral("CMP2024"), std::nullopt);
+        qputenv("EKYC_BASE_URL_DEV", backend_->httpBase().toUtf8());
+        AppData::instance().setValue(QStringLiteral("JWT"), QString());
+        Platform::setCurrent(PlatformKind::android);
+        backend_->reset();
+    }
+
+    void TearDown() override {
+        while (window_.navigator().pop()) {}
+        waitUntil([] { return !ToastHelper::isShowing(); }, std::chrono::milliseconds(500));
+        ToastHelper::setDisplayMsForTesting(0);
+        qunsetenv("EKYC_BASE_URL_DEV");
+        qunsetenv("EKYC_TRANSFER_TIMEOUT_MS");
+    }
+
+    static void configure(std::optional<QString> partner, std::optional<QString> campaign,
+                          std::optional<QString> deviceType, std::optional<QString> env = QStringLiteral("dev")) {
+        AppConfig::instance().setConfig(std::nullopt, std::nullopt, std::move(deviceType), std::move(partner),
+                                        std::nullopt, std::move(campaign), std::nullopt, std::move(env));
+    }
+
+    // Runs a task to its end on the event loop and returns its value or rethrows its exception
+    // (QCoro 0.8's waitFor never returns when the task throws).
+    template <class T>
+    static T run(QCoro::Task<T> task) {
+        std::optional<T> result;
+        std::exception_ptr error;
+        bool done = false;
+        auto runner = capture(std::move(task), &result, &error, &done);
+        if (!waitUntil([&] { return done; }, std::chrono::seconds(60))) throw std::runtime_error("task did not finish");
+        if (error) std::rethrow_exception(error);
+        return std::move(*result);
+    }
+
+    // The request headers the client sets itself, in the order they arrived.
+    static std::vector<std::pair<std::string, std::string>> clientHeaders(const nlohmann::json& entry) {
+        static const std::set<std::string> own = {"Content-Type", "clientId", "partnerCode", "campaignCode",
+                                                  "deviceType",   "lang",     "channel",     "Authorization"};
+        std::vector<std::pair<std::string, std::string>> headers;
+        for (const auto& h : entry["headers"])
+            if (own.count(h[0].get<std::string>())) headers.emplace_back(h[0], h[1]);
+        return headers;
+    }
+
+    static BackendProcess& backend() { return *backend_; }
+
+    std::vector<Toast> toasts;
+    ConsoleCapture console;
+
+private:
+    template <class T>
+    static QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* error, bool* done) {
+        try {
+            result->emplace(co_await std::move(task));
+        } catch (...) {
+            *error = std::current_exception();
+        }
+        *done = true;
+    }
+
+    void recordToasts() {
+        for (Route* route : window_.navigator().routes()) {
+            if (route->property("recorded").toBool() || !route->content()) continue;
+            route->setProperty("recorded", true);
+            const QVariant error = route->content()->property("toastError");
+            if (error.isValid()) toasts.push_back({route->content()->accessibleName(), error.toBool()});
+        }
+    }
+
+    static inline std::unique_ptr<BackendProcess> backend_;
+    ProviderContainer providers_;
+    RootWindow window_;
+};
+
+}  // namespace ekyc::test
