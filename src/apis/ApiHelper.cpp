@@ -120,8 +120,10 @@ QCoro::Task<ApiResponse> sendPost(QString path, std::optional<QString> body) {
     const QNetworkRequest request = makeRequest(address, api.getHeader());
     Console::print(kRequestTag + SecretMask::url(address));
     if (body) Console::print(kRequestTag + SecretMask::body(*body));
-    // Kept out of the co_await expression: GCC 12 miscompiles temporaries of a conditional there.
-    const QByteArray payload = body ? body->toUtf8() : QByteArray();
+    // No conditional expression here: inside a coroutine GCC 12 destroys its temporary twice, which
+    // frees the body's buffer while the request still reads it.
+    QByteArray payload;
+    if (body) payload = body->toUtf8();
     QCoro::Task<ApiResponse> exchange = finish(ReplyPtr(network().post(request, payload)));
     ApiResponse response = co_await std::move(exchange);
     const BaseResponseModel envelope = readEnvelope(response);
