@@ -19,7 +19,7 @@
 namespace {
 
 struct Options {
-    std::string host = "127.0.0.1";
+    std::string host = "127.0.0.1";  // never reachable from other machines: the OTP is fixed
     int port = 8080;
     int tlsPort = -1;
     std::string tlsCert, tlsKey, otp = "123456";
@@ -28,9 +28,10 @@ struct Options {
 };
 
 void usage() {
-    std::cerr << "usage: ekyc_backend [--host 127.0.0.1] [--port N|--no-http] [--tls-port N --tls-cert PEM --tls-key PEM]\n"
+    std::cerr << "usage: ekyc_backend [--port N|--no-http] [--tls-port N --tls-cert PEM --tls-key PEM]\n"
                  "                    [--otp CODE] [--test-hooks]\n"
-                 "  port 0 picks a free port; each listener prints its address on a line of its own.\n";
+                 "  Listens on 127.0.0.1 only (default port 8080, OTP 123456); port 0 picks a free port.\n"
+                 "  Each listener prints its address on a line of its own.\n";
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -40,8 +41,7 @@ bool parse(int argc, char** argv, Options& o) {
             if (i + 1 >= argc) throw std::invalid_argument("missing value after " + arg);
             return argv[++i];
         };
-        if (arg == "--host") o.host = next();
-        else if (arg == "--port") o.port = std::stoi(next());
+        if (arg == "--port") o.port = std::stoi(next());
         else if (arg == "--no-http") o.httpOff = true;
         else if (arg == "--tls-port") o.tlsPort = std::stoi(next());
         else if (arg == "--tls-cert") o.tlsCert = next();

@@ -242,7 +242,7 @@ TEST_F(ClientTest, AStalledAnswerFailsLikeATransportErrorWithoutToast) {
                             {"path", "/user-api/lead-auth/public/api/register"},
                             {"status", 200},
                             {"body", R"({"status":"SUCCESS"})"},
-                            {"delayMs", 3000}});
+                            {"delayMs", 1500}});
     try {
         run(StepOneApi().stepOneSubmit("0901234567", "012345678901", "P"));
         FAIL() << "a stalled answer must fail";
