@@ -1,7 +1,11 @@
 #include "app/EKycApp.h"
 
+#include "ekyc_otp/EKycOTPNotifier.h"
 #include "helpers/app_config.h"
 #include "platform/Console.h"
+#include "step_one/EKycStepOneNotifier.h"
+#include "step_two/EKycStepTwoNotifier.h"
+#include "step_two/fee_modal/FeeDetailModalNotifier.h"
 
 namespace ekyc {
 
@@ -19,6 +23,10 @@ void EKycApp::setCloseHandler(std::function<void()> handler) {
 
 // One holder per step, in the flow's order; each is made on first look-up.
 void EKycApp::registerStateHolders() {
+    providers_.registerType<EKycStepOneNotifier>();
+    providers_.registerType<EKycOTPNotifier>();
+    providers_.registerType<FeeDetailModalNotifier>();
+    providers_.registerType<EKycStepTwoNotifier>();
 }
 
 void EKycApp::buildHome() {

@@ -1,19 +1,10 @@
-#include <QWidget>
-
 #include "app/EKycApp.h"
-#include "helpers/HostConfigReader.h"
+#include "step_one/EKycStepOne.h"
 
 namespace ekyc {
 
-// Until the registration screens exist the home is an empty page that still fetches the
-// host's configuration, as the first screen does on opening.
-QWidget* createHomeScreen(const BuildContext&, const std::vector<CameraDescription>&) {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("home"));
-    [](QWidget*) -> QCoro::Task<void> {
-        if (auto config = co_await HostConfigReader::request()) HostConfigReader::apply(*config);
-    }(page);
-    return page;
+QWidget* createHomeScreen(const BuildContext& context, const std::vector<CameraDescription>& cameras) {
+    return new EKycStepOne(context, cameras);
 }
 
 }  // namespace ekyc

@@ -1,0 +1,94 @@
+#include "app/StepRouter.h"
+
+#include <QVBoxLayout>
+
+#include "components/EKycButtonActionNoBg.h"
+#include "components/EKycColors.h"
+#include "components/EKycFonts.h"
+#include "components/EKycMediumText.h"
+#include "platform/Console.h"
+#include "step_one/EKycPage.h"
+#include "step_two/EKycStepTwo.h"
+
+namespace ekyc {
+namespace {
+
+// Stands where a screen of a later step will be: it says plainly that the step is not part of
+// this build, and offers the way back.
+class UnavailableStepPage : public EKycPage {
+public:
+    UnavailableStepPage(const BuildContext& context, StepScreen screen) : EKycPage(context) {
+        const QString name = screenName(screen);
+        setObjectName(QStringLiteral("unavailable:") + name);
+        setProperty("unavailableScreen", name);
+        Console::print(QStringLiteral("Screen ") + name + QStringLiteral(" is not available in this build"));
+        column()->addSpacing(120);
+        column()->addWidget(sideGaps(new EKycText(name, EKycFonts::font(EKycFonts::kSemiBold, 16, QFont::DemiBold),
+                                                  colors::color(colors::kValue), Qt::AlignHCenter)));
+        column()->addSpacing(12);
+        column()->addWidget(sideGaps(new EKycMediumText(
+            QStringLiteral("This step is not available in this build."), 14, QFont::Normal, QFont::StyleNormal,
+            Qt::AlignHCenter)));
+        column()->addSpacing(24);
+        column()->addWidget(sideGaps(new EKycButtonActionNoBg(QStringLiteral("Quay lại"), [this] { close(); })));
+    }
+};
+
+bool isOneOf(const QString& value, std::initializer_list<const char*> options) {
+    for (const char* option : options)
+        if (value == QLatin1String(option)) return true;
+    return false;
+}
+
+// The rows both tables share, from a last step that begins with "2" on.
+StepTarget laterStep(const QString& lastStep) {
+    if (lastStep.startsWith(QLatin1Char('2')) || isOneOf(lastStep, {"3-0", "3-1", "3-2"}))
+        return {StepScreen::stepThree, {}};
+    if (lastStep == QLatin1String("3-3")) return {StepScreen::stepFourPointOne, {}};
+    if (isOneOf(lastStep, {"4-1", "4-2"})) return {StepScreen::stepFourPointTwo, {}};
+    return {};
+}
+
+}  // namespace
+
+StepTarget routeAfterOtp(const QString& lastStep, const QString& type) {
+    if (type.toUpper().trimmed() == QLatin1String("SPECIAL")) return {StepScreen::stepTwo, lastStep};
+    if (lastStep.isEmpty() || lastStep.startsWith(QLatin1Char('1'))) return {StepScreen::stepTwo, {}};
+    return laterStep(lastStep);
+}
+
+StepTarget routeAfterAccountChoice(const QString& lastStep) {
+    if (lastStep.isEmpty()) return {StepScreen::stepThree, {}};
+    if (lastStep.startsWith(QLatin1Char('1'))) return {StepScreen::stepTwo, {}};
+    return laterStep(lastStep);
+}
+
+QString screenName(StepScreen screen) {
+    switch (screen) {
+        case StepScreen::none: return {};
+        case StepScreen::stepTwo: return QStringLiteral("EKycStepTwo");
+        case StepScreen::stepThree: return QStringLiteral("EKycStepThree");
+        case StepScreen::stepFourPointOne: return QStringLiteral("EKycStepFourPointOne");
+        case StepScreen::stepFourPointTwo: return QStringLiteral("EKycStepFourPointTwo");
+        case StepScreen::success: return QStringLiteral("EKycSuccess");
+    }
+    return {};
+}
+
+QWidget* createStepScreen(const BuildContext& context, const StepTarget& target) {
+    switch (target.screen) {
+        case StepScreen::none: return nullptr;
+        case StepScreen::stepTwo: return new EKycStepTwo(context, target.lastStep);
+        case StepScreen::stepThree:
+        case StepScreen::stepFourPointOne:
+        case StepScreen::stepFourPointTwo:
+        case StepScreen::success: return new UnavailableStepPage(context, target.screen);
+    }
+    return nullptr;
+}
+
+QWidget* createSuccessScreen(const BuildContext& context, const FinishResponseModel&) {
+    return new UnavailableStepPage(context, StepScreen::success);
+}
+
+}  // namespace ekyc

@@ -1,0 +1,179 @@
+#include "ekyc_otp/EKycOTPNotifier.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "apis/StepFourApi.h"
+#include "apis/StepOneApi.h"
+#include "app/StepRouter.h"
+#include "helpers/EventHelper.h"
+#include "helpers/ToastHelper.h"
+#include "helpers/app_data.h"
+#include "platform/Console.h"
+#include "platform/Navigator.h"
+#include "step_one/EKycAlertDialog.h"
+#include "step_one/EKycStepOneNotifier.h"
+
+namespace ekyc {
+namespace {
+
+const QString kSuccess = QStringLiteral("SUCCESS");
+
+QWidget* paragraphs(const QStringList& texts) {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const QString& text : texts) column->addWidget(dialogParagraph(text));
+    return body;
+}
+
+}  // namespace
+
+QString EKycOTPNotifier::otp() const {
+    QString code;
+    for (const QString& digit : digits_) code += digit;
+    return code;
+}
+
+bool EKycOTPNotifier::isOtpFull() const {
+    for (const QString& digit : digits_)
+        if (digit.size() != 1) return false;
+    return true;
+}
+
+void EKycOTPNotifier::setOtpDigit(int position, const QString& digit) {
+    if (position < 0 || position >= kOtpLength) return;
+    digits_[size_t(position)] = digit.left(1);
+    notifyListeners();
+}
+
+void EKycOTPNotifier::clearOtp() {
+    for (QString& digit : digits_) digit.clear();
+    notifyListeners();
+}
+
+void EKycOTPNotifier::clearData() {
+    wrongOtpCount_ = 0;
+    resendOtpCount_ = 0;
+    isLoading_ = false;
+    clearOtp();
+}
+
+void EKycOTPNotifier::setIsLoading(bool value) {
+    isLoading_ = value;
+    notifyListeners();
+}
+
+bool EKycOTPNotifier::increaseResendOtpCount() {
+    ++resendOtpCount_;
+    const bool allowed = resendOtpCount_ <= kMaxResends;
+    if (!allowed) ToastHelper::showError(kLimitMessage);
+    notifyListeners();
+    return allowed;
+}
+
+void EKycOTPNotifier::increaseWrongOtpCount(const BuildContext& context, const QPointer<Route>& otpScreen) {
+    ++wrongOtpCount_;
+    if (wrongOtpCount_ > kMaxWrongCodes) {
+        wrongOtpCount_ = 0;
+        ToastHelper::showError(kLimitMessage);
+        // The OTP screen itself, not the toast that has just opened above it.
+        if (otpScreen) context.navigator().removeRoute(otpScreen);
+    }
+    notifyListeners();
+}
+
+QCoro::Task<void> EKycOTPNotifier::stepOneConfirmOTP(BuildContext context, QPointer<Route> otpScreen) {
+    if (otp().size() != kOtpLength) {
+        ToastHelper::showError(kLengthMessage);
+        co_return;
+    }
+    QPointer<EKycOTPNotifier> self(this);
+    setIsLoading(true);
+    try {
+        const auto& stepOne = context.read<EKycStepOneNotifier>();
+        const auto answer = co_await StepOneApi().stepOneConfirmOtp(
+            stepOne.phoneNumber(), stepOne.idNumber(), stepOne.sessionToConfirmed(), otp(), stepOne.partnerCode());
+        if (!self) co_return;
+        clearOtp();
+        if (answer.status == kSuccess) {
+            if (answer.code == QLatin1String("LEAD-04")) {
+                showAppOwnerDialog(context);
+            } else if (answer.code == QLatin1String("LEAD-05")) {
+                showMessageDialog(context, answer.message);
+            } else {
+                EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_OTP"));
+                if (!answer.data.jwt.isEmpty()) {
+                    AppData::instance().setValue(QStringLiteral("JWT"), answer.data.jwt);
+                    navigateLastStep(context, otpScreen, answer.data.lastStep, answer.data.type);
+                } else {
+                    ToastHelper::showError(kFailureMessage);
+                }
+            }
+        } else {
+            increaseWrongOtpCount(context, otpScreen);
+        }
+    } catch (const std::exception& e) {
+        Console::print(QString::fromUtf8(e.what()));
+        if (self) ToastHelper::showError(kFailureMessage);
+    }
+    if (self) setIsLoading(false);
+}
+
+QCoro::Task<void> EKycOTPNotifier::stepFourConfirmOTP(BuildContext context, QPointer<Route> otpScreen) {
+    if (otp().size() != kOtpLength) {
+        ToastHelper::showError(kLengthMessage);
+        notifyListeners();
+        co_return;
+    }
+    QPointer<EKycOTPNotifier> self(this);
+    setIsLoading(true);
+    try {
+        const QString session = context.read<EKycStepOneNotifier>().sessionToConfirmed();
+        const FinishResponseModel answer = co_await StepFourApi().stepFourConfirmOtp(session, otp());
+        if (!self) co_return;
+        if (answer.status == kSuccess) {
+            EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
+            context.navigator().push(createSuccessScreen(context, answer));
+        } else {
+            increaseWrongOtpCount(context, otpScreen);
+        }
+    } catch (const std::exception& e) {
+        Console::print(QString::fromUtf8(e.what()));
+    }
+    if (self) setIsLoading(false);
+}
+
+void EKycOTPNotifier::navigateLastStep(const BuildContext& context, const QPointer<Route>& otpScreen,
+                                       const QString& lastStep, const QString& type) {
+    const StepTarget target = routeAfterOtp(lastStep, type);
+    if (target.screen == StepScreen::none) return;
+    context.navigator().push(createStepScreen(context, target));
+    if (otpScreen) context.navigator().removeRoute(otpScreen);
+}
+
+void EKycOTPNotifier::showAppOwnerDialog(const BuildContext& context) {
+    const QStringList texts = {
+        QStringLiteral("Quý khách đã sở hữu tài khoản Korvel Zuv, vui lòng đăng nhập Korvel Zuv để thực hiện mở tài "
+                       "khoản mới."),
+        QStringLiteral("Trường hợp quên thông tin, Quý khách vui lòng liên hệ hotline ") + kHotline +
+            QStringLiteral(" hoặc ra chi nhánh gần nhất để được hỗ trợ.")};
+    EKycAlertDialog::open(context, new EKycAlertDialog(QStringLiteral("alert_dialog_lead_04"), QStringLiteral("Thông báo"),
+                                                       paragraphs(texts), {EKycAlertDialog::Action{QStringLiteral("Đồng ý"), {}}}));
+}
+
+void EKycOTPNotifier::showMessageDialog(const BuildContext& context, const QString& message) {
+    EKycAlertDialog::open(context,
+                          new EKycAlertDialog(QStringLiteral("alert_dialog_lead_05"), QStringLiteral("Thông báo"),
+                                              paragraphs({message}),
+                                              {EKycAlertDialog::Action{QStringLiteral("Đồng ý"), [] { openUrl(); }}}));
+}
+
+void EKycOTPNotifier::openUrl() {
+    if (!QDesktopServices::openUrl(QUrl(kAppLink))) ToastHelper::show(kAppLinkMissing);
+}
+
+}  // namespace ekyc

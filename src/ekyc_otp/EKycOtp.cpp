@@ -1,0 +1,203 @@
+#include "ekyc_otp/EKycOtp.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "components/EKycButtonAction.h"
+#include "components/EKycButtonActionNoBg.h"
+#include "components/EKycColors.h"
+#include "components/EKycFonts.h"
+#include "components/EKycMediumText.h"
+#include "ekyc_otp/EKycOTPEditTexts.h"
+#include "ekyc_otp/EKycOTPNotifier.h"
+#include "helpers/app_config.h"
+#include "platform/Console.h"
+#include "step_one/EKycStepOneNotifier.h"
+#include "step_one/EKycTextButton.h"
+
+namespace ekyc {
+namespace {
+
+int tickMsOverride = 0;
+constexpr int kTickMs = 1000;
+
+QFont textFont(double size = 14, QFont::Weight weight = QFont::Normal) {
+    return EKycFonts::font(EKycFonts::kMedium, size, weight);
+}
+
+// The explanation for an existing customer: the phone number in bold inside the sentence.
+QLabel* existingCustomerText(const QString& phone) {
+    const QString p = QStringLiteral("<b>") + phone.toHtmlEscaped() + QStringLiteral("</b>");
+    auto* label = new QLabel(
+        QStringLiteral("Quý khách đã có thông tin đăng ký ở Korvel với số điện thoại &nbsp;") + p +
+        QStringLiteral(" vui lòng nhập mã xác thực OTP được gửi về số điện thoại này. Số điện thoại ") + p +
+        QStringLiteral(" sẽ được sử dụng để đăng ký các dịch vụ mà quý khách thực hiện trong giao dịch này. Nếu quý "
+                       "khách muốn sử dụng số điện thoại mới, vui lòng tới chi nhánh gần nhất để được hỗ trợ"));
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    label->setFont(textFont());
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colors::color(colors::kValue));
+    label->setPalette(pal);
+    return label;
+}
+
+QWidget* withGap(QVBoxLayout* column, QWidget* widget, int gapAfter) {
+    column->addWidget(widget);
+    if (gapAfter > 0) column->addSpacing(gapAfter);
+    return widget;
+}
+
+}  // namespace
+
+void EKycOtp::setTickMsForTesting(int ms) { tickMsOverride = ms; }
+
+EKycOtp::EKycOtp(BuildContext context, QString type, QString code, QWidget* parent)
+    : EKycPage(context, parent), type_(std::move(type)), code_(std::move(code)), timer_(new QTimer(this)),
+      header_(new EKycRebuildSlot), boxes_(new EKycOTPEditTexts(context.read<EKycOTPNotifier>())),
+      footer_(new EKycRebuildSlot) {
+    setObjectName(QStringLiteral("EKycOtp"));
+    column()->addWidget(header_);
+    column()->addSpacing(16);
+    column()->addWidget(boxes_);
+    column()->addSpacing(16);
+    column()->addWidget(footer_);
+    rebuild();
+
+    connect(&context.read<EKycStepOneNotifier>(), &ChangeNotifier::changed, this, &EKycOtp::rebuild);
+    connect(&context.read<EKycOTPNotifier>(), &ChangeNotifier::changed, this, &EKycOtp::rebuild);
+    connect(timer_, &QTimer::timeout, this, &EKycOtp::onTick);
+    startTimer();
+}
+
+void EKycOtp::showEvent(QShowEvent* event) {
+    EKycPage::showEvent(event);
+    if (focusedOnce_) return;
+    focusedOnce_ = true;
+    boxes_->focusFirstBox();
+}
+
+void EKycOtp::startTimer() {
+    timer_->start(tickMsOverride > 0 ? tickMsOverride : kTickMs);
+}
+
+void EKycOtp::onTick() {
+    if (countdown_ == 0) {
+        isExpired_ = true;
+        timer_->stop();
+    } else {
+        --countdown_;
+    }
+    footer_->setContent(buildFooter());
+}
+
+void EKycOtp::onResendPressed() {
+    if (!isExpired_) return;
+    countdown_ = kCountdownSeconds;
+    isExpired_ = false;
+    timer_->stop();
+    startTimer();
+    footer_->setContent(buildFooter());
+    auto& stepOne = context().read<EKycStepOneNotifier>();
+    if (type_ == kStepOne)
+        stepOne.resendOtp(context(), route());
+    else if (type_ == kStepFour)
+        stepOne.resendOtpStepFour(context(), route());
+}
+
+void EKycOtp::onConfirmPressed() {
+    auto& notifier = context().read<EKycOTPNotifier>();
+    if (type_ == kStepOne) {
+        notifier.stepOneConfirmOTP(context(), route());
+    } else if (type_ == kStepFour) {
+        Console::print(QStringLiteral("Step four confirm OTP"));
+        notifier.stepFourConfirmOTP(context(), route());
+    }
+}
+
+void EKycOtp::onBackPressed() {
+    context().read<EKycOTPNotifier>().clearData();
+    close();
+}
+
+void EKycOtp::rebuild() {
+    header_->setContent(buildHeader());
+    footer_->setContent(buildFooter());
+}
+
+QWidget* EKycOtp::buildHeader() {
+    auto* header = new QWidget;
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(100);
+    auto* title = new EKycText(QStringLiteral("Vui lòng xác nhận mã OTP"), textFont(14, QFont::Bold),
+                               colors::color(colors::kValue), Qt::AlignHCenter);
+    title->setObjectName(QStringLiteral("title"));
+    withGap(column, title, 4);
+
+    const QString phone = context().read<EKycStepOneNotifier>().stepOneResponseModel().data.phoneT24;
+    QLabel* explanation = nullptr;
+    if (code_ == QLatin1String("LEAD-01")) {
+        explanation = new EKycText(QStringLiteral("Mã OTP đã được gửi về số điện thoại ") + phone +
+                                       QStringLiteral(" Vui lòng nhập để tiếp tục"),
+                                   textFont(), colors::color(colors::kValue), Qt::AlignHCenter);
+    } else {
+        explanation = existingCustomerText(phone);
+    }
+    explanation->setObjectName(QStringLiteral("explanation"));
+    column->addWidget(sideGaps(explanation, 12));
+    return header;
+}
+
+QWidget* EKycOtp::buildFooter() {
+    auto& notifier = context().read<EKycOTPNotifier>();
+    auto* footer = new QWidget;
+    auto* column = new QVBoxLayout(footer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* countdownLine = new QWidget;
+    countdownLine->setObjectName(QStringLiteral("countdownLine"));
+    auto* line = new QHBoxLayout(countdownLine);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    line->addStretch(1);
+    line->addWidget(new EKycText(QStringLiteral("Mã OTP sẽ hết hạn sau"), textFont(), colors::color(colors::kValue)));
+    auto* seconds = new EKycText(QStringLiteral(" %1 ").arg(countdown_), textFont(), colors::color(colors::kError));
+    seconds->setObjectName(QStringLiteral("countdown"));
+    line->addWidget(seconds);
+    line->addWidget(new EKycText(QStringLiteral("giây"), textFont(), colors::color(colors::kValue)));
+    line->addStretch(1);
+    column->addWidget(countdownLine);
+    column->addSpacing(8);
+
+    auto* resend = new EKycTextButton(QStringLiteral("Gửi lại mã OTP"), EKycFonts::defaultFont(14),
+                                      isExpired_ ? AppConfig::instance().getColor() : colors::color(colors::kMediumText));
+    resend->setObjectName(QStringLiteral("resend"));
+    resend->setSplash(false);
+    resend->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(resend, &QAbstractButton::clicked, this, &EKycOtp::onResendPressed);
+    column->addWidget(resend);
+    column->addSpacing(8);
+
+    auto* buttons = new QWidget;
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(16);
+    auto* back = new EKycButtonActionNoBg(QStringLiteral("Quay lại"), [this] { onBackPressed(); });
+    back->setObjectName(QStringLiteral("back"));
+    auto* confirm = new EKycButtonAction(QStringLiteral("Tiếp tục"), notifier.isOtpFull(), notifier.isLoading(),
+                                         [this] { onConfirmPressed(); });
+    confirm->setObjectName(QStringLiteral("confirm"));
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(back), static_cast<QAbstractButton*>(confirm)}) {
+        button->setFocusPolicy(Qt::TabFocus);  // a tap leaves the keyboard focus where it is
+        row->addWidget(button, 1);
+    }
+    column->addWidget(buttons);
+    return footer;
+}
+
+}  // namespace ekyc

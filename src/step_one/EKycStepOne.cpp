@@ -1,0 +1,126 @@
+#include "step_one/EKycStepOne.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "components/EKycBanner.h"
+#include "components/EKycButtonAction.h"
+#include "components/EKycEditText.h"
+#include "components/EKycEditTextPhoneNumber.h"
+#include "components/EKycStepIndicator.h"
+#include "helpers/HostConfigReader.h"
+#include "platform/Console.h"
+#include "platform/MethodChannel.h"
+#include "platform/Navigator.h"
+#include "platform/Platform.h"
+#include "step_one/EKycStepOneNotifier.h"
+
+namespace ekyc {
+namespace {
+
+// The back arrow ignores whatever the back action throws.
+void startBackAction(const BuildContext& context) {
+    [](BuildContext c) -> QCoro::Task<void> {
+        try {
+            co_await onStepOneBackPressed(c);
+        } catch (const std::exception& e) {
+            Console::print(QString::fromUtf8(e.what()));
+        }
+    }(context);
+}
+
+}  // namespace
+
+QCoro::Task<void> onStepOneBackPressed(BuildContext context) {
+    if (!Platform::isIOS()) {
+        context.navigator().systemPop();
+        co_return;
+    }
+    QVariantMap message;
+    message.insert(QStringLiteral("data"), QStringLiteral("EKyc Closing"));
+    QVariant answer;
+    try {
+        answer = co_await MethodChannel(QStringLiteral("close")).invokeMethod(QStringLiteral("close"), message);
+    } catch (const PlatformException&) {
+        co_return;  // the host refused: the module stays open
+    }
+    if (answer.typeId() == QMetaType::QString && answer.toString() == QLatin1String("true")) context.navigator().systemPop();
+}
+
+EKycStepOne::EKycStepOne(BuildContext context, std::vector<CameraDescription> cameras, QWidget* parent)
+    : EKycPage(context, parent), cameras_(std::move(cameras)), slot_(new EKycRebuildSlot) {
+    setObjectName(QStringLiteral("EKycStepOne"));
+    column()->addWidget(slot_);
+    getConfig();
+    auto& notifier = context.read<EKycStepOneNotifier>();
+    notifier.setCameras(cameras_);
+    rebuild();
+    connect(&notifier, &ChangeNotifier::changed, this, &EKycStepOne::rebuild);
+}
+
+void EKycStepOne::showEvent(QShowEvent* event) {
+    EKycPage::showEvent(event);
+    if (backActionSet_) return;
+    // The system back action on the first screen is the step's own back action.
+    if (Route* own = route()) {
+        backActionSet_ = true;
+        const BuildContext c = context();
+        own->setBackActionHandler([c] { startBackAction(c); });
+    }
+}
+
+QCoro::Task<void> EKycStepOne::getConfig() {
+    QPointer<EKycStepOne> self(this);
+    const BuildContext c = context();
+    if (const std::optional<HostConfig> config = co_await HostConfigReader::request()) {
+        if (!self) co_return;
+        c.read<EKycStepOneNotifier>().setPartnerCode(config->partnerCode.value_or(QString()));
+        HostConfigReader::apply(*config);
+    }
+    if (self) self->rebuild();
+}
+
+void EKycStepOne::rebuild() { slot_->setContent(build()); }
+
+QWidget* EKycStepOne::build() {
+    auto& notifier = context().read<EKycStepOneNotifier>();
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    column->addWidget(new EKycBanner);
+    column->addSpacing(9);
+    const BuildContext c = context();
+    column->addWidget(new EKycStepIndicator(1, [c] { startBackAction(c); }));
+    column->addSpacing(16);
+
+    auto* phone = new EKycEditTextPhoneNumber(
+        notifier.errorPhoneNumber(), notifier.phoneNumber(), [&notifier](const QString& text) { notifier.setPhoneNumber(text); },
+        [&notifier] { notifier.validatePhoneNumber(); });
+    phone->setObjectName(QStringLiteral("phoneField"));
+    column->addWidget(sideGaps(phone));
+    column->addSpacing(16);
+
+    auto* id = new EKycEditText(notifier.idNumber(),
+                                {.title = QStringLiteral("Nhập số CMND / CCCD"),
+                                 .subTitle = QStringLiteral("Vui lòng nhập số CMND/ CCCD  9 hoặc 12 ký tự"),
+                                 .hintText = QStringLiteral("187xxxxxxx"),
+                                 .errorText = notifier.errorIdNumber(),
+                                 .maxLength = EKycStepOneNotifier::kIdMaxLength,
+                                 .currentTextInputType = EKycKeyboardType::number,
+                                 .callback = [&notifier](const QString& text) { notifier.setIdNumber(text); }});
+    id->setObjectName(QStringLiteral("idField"));
+    column->addWidget(sideGaps(id));
+    column->addSpacing(16);
+
+    auto* submit = new EKycButtonAction(QStringLiteral("Tiếp tục"), true, notifier.isLoading(),
+                                        [&notifier, c] { notifier.onSubmit(c); });
+    submit->setObjectName(QStringLiteral("submit"));
+    submit->setFocusPolicy(Qt::TabFocus);  // a tap leaves the focus (and the field's check) alone
+    column->addWidget(sideGaps(submit));
+    column->addSpacing(16);
+    return body;
+}
+
+}  // namespace ekyc

@@ -1,0 +1,37 @@
+#pragma once
+#include <vector>
+#include <qcoro/qcorotask.h>
+
+#include "platform/CameraService.h"
+#include "step_one/EKycPage.h"
+
+namespace ekyc {
+
+// The first screen: asks the host for its configuration on opening, takes the phone number and
+// the identity-document number and starts the registration. Its back action hands control back
+// to the host.
+class EKycStepOne : public EKycPage {
+    Q_OBJECT
+public:
+    EKycStepOne(BuildContext context, std::vector<CameraDescription> cameras, QWidget* parent = nullptr);
+
+    const std::vector<CameraDescription>& cameras() const { return cameras_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> getConfig();
+    void rebuild();
+    QWidget* build();
+
+    std::vector<CameraDescription> cameras_;
+    EKycRebuildSlot* slot_;
+    bool backActionSet_ = false;
+};
+
+// The step-one back action. On iOS it asks the host on channel "close" and closes the module only
+// when the host answers the text "true"; elsewhere it closes the module at once.
+QCoro::Task<void> onStepOneBackPressed(BuildContext context);
+
+}  // namespace ekyc

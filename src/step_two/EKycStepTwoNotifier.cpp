@@ -1,0 +1,243 @@
+#include "step_two/EKycStepTwoNotifier.h"
+
+#include <QLocale>
+#include <cmath>
+
+#include "apis/StepTwoApi.h"
+#include "app/StepRouter.h"
+#include "helpers/EventHelper.h"
+#include "platform/Console.h"
+#include "platform/Navigator.h"
+#include "step_one/EKycStepOneNotifier.h"
+
+namespace ekyc {
+namespace {
+
+const QString kSuccess = QStringLiteral("SUCCESS");
+const QString kInput = QStringLiteral("REGISTER_ESODEP_NUMBER_INPUT");
+const QString kInputAdjust = QStringLiteral("REGISTER_ESODEP_NUMBER_INPUT_INS_ADJ");
+
+void sendInputEvents(const QString& luckyType, const QString& adjustType, const QString& length) {
+    EventHelper::registerEvents(kInput, {{QStringLiteral("account_type"), luckyType},
+                                         {QStringLiteral("account_length"), length}});
+    EventHelper::registerEvents(kInputAdjust, {{QStringLiteral("account_type"), adjustType},
+                                               {QStringLiteral("account_length"), length}});
+}
+
+// Kept out of the coroutines: GCC 12 destroys the temporaries of a conditional expression twice there.
+void sendChooseEvent(double fee) {
+    EventHelper::registerEvent(QStringLiteral("REGISTER_ESODEP_CHOOSE_ACCOUNT"), QStringLiteral("luckyaccount_paid"),
+                               fee == 0 ? QStringLiteral("no") : QStringLiteral("yes"));
+}
+
+// The offer groups of a search answer, in order, with the chip each one gets.
+struct OfferGroup {
+    std::vector<DataItem> SearchSpecialAccountResponseModel::Data::*member;
+    int length;
+    const char* label;
+};
+const OfferGroup kGroups[] = {
+    {&SearchSpecialAccountResponseModel::Data::vip3, 3, "TK 3 - 4 ký tự"},
+    {&SearchSpecialAccountResponseModel::Data::vip4, 4, "TK 4 ký tự"},
+    {&SearchSpecialAccountResponseModel::Data::vip5, 5, "TK 5 ký tự"},
+    {&SearchSpecialAccountResponseModel::Data::vip6, 6, "TK 6 ký tự"},
+    {&SearchSpecialAccountResponseModel::Data::vip7, 7, "TK 7 ký tự"},
+    {&SearchSpecialAccountResponseModel::Data::vip8, 8, "TK 8 ký tự"},
+    {&SearchSpecialAccountResponseModel::Data::vip9, 9, "TK 9 ký tự"},
+    {&SearchSpecialAccountResponseModel::Data::vip10, 10, "TK 10 ký tự"},
+    {&SearchSpecialAccountResponseModel::Data::vip11, 11, "TK 11 ký tự"},
+    {&SearchSpecialAccountResponseModel::Data::vip12, 12, "TK 12 ký tự"},
+    {&SearchSpecialAccountResponseModel::Data::vip13, 13, "TK 13 ký tự"},
+    {&SearchSpecialAccountResponseModel::Data::vip14, 14, "TK 14 ký tự"},
+    {&SearchSpecialAccountResponseModel::Data::vip15, 15, "TK 15 ký tự"},
+};
+
+}  // namespace
+
+void EKycStepTwoNotifier::setLastStep(const QString& lastStep) {
+    lastStep_ = lastStep;
+    notifyListeners();
+}
+
+void EKycStepTwoNotifier::initTailNumberTypeDropDownButtonList() {
+    tailNumberTypes_ = {{0, QStringLiteral("3 đến 6 số"), QStringLiteral("3-6")},
+                        {1, QStringLiteral("7 đến 9 số"), QStringLiteral("7-9")},
+                        {2, QStringLiteral("10 đến 12 số"), QStringLiteral("10-12")},
+                        {3, QStringLiteral("13 đến 15 số"), QStringLiteral("13-15")}};
+}
+
+void EKycStepTwoNotifier::setSpecialNumberType(const QString& mode) {
+    specialNumberType_ = mode;
+    notifyListeners();
+}
+
+void EKycStepTwoNotifier::setSelectedTailNumberType(int index) {
+    if (index < 0 || index > 3) return;
+    selectedTailNumberType_ = index;
+    notifyListeners();
+}
+
+void EKycStepTwoNotifier::setIsLoading(bool value) {
+    isLoading_ = value;
+    notifyListeners();
+}
+
+void EKycStepTwoNotifier::setIsLoadingUnselectedAccount(bool value) {
+    isLoadingUnselectedAccount_ = value;
+    notifyListeners();
+}
+
+void EKycStepTwoNotifier::setSelectingAccountNumber(const QString& accountNumber) {
+    selectingAccountNumber_ = accountNumber;
+    notifyListeners();
+}
+
+void EKycStepTwoNotifier::setSelectedEKycStepTwoSelectButtonIndex(int index) {
+    selectedEKycStepTwoSelectButtonIndex_ = index;
+    notifyListeners();
+}
+
+void EKycStepTwoNotifier::clearSearchWhenSelectPhoneNumber() {
+    specialNumberType_ = kPhoneNumberType;
+    tailNumber_.clear();
+    selectedTailNumberType_ = 0;
+    lstEKycAccountListModel_.clear();
+    lstEKycStepTwoSelectButtonModel_.clear();
+    selectedEKycStepTwoSelectButtonIndex_ = 0;
+    notifyListeners();
+}
+
+void EKycStepTwoNotifier::clearData() {
+    specialNumberType_ = kPhoneNumberType;
+    tailNumber_.clear();
+    selectedTailNumberType_ = 0;
+    lstEKycAccountListModel_.clear();
+    lstEKycStepTwoSelectButtonModel_.clear();
+    selectedEKycStepTwoSelectButtonIndex_ = 0;
+    isLoading_ = false;
+    isLoadingUnselectedAccount_ = false;
+    selectingAccountNumber_.clear();
+}
+
+int EKycStepTwoNotifier::getCurrentSelectedAccountLength() const {
+    for (const auto& chip : lstEKycStepTwoSelectButtonModel_) {
+        if (chip.id != selectedEKycStepTwoSelectButtonIndex_) continue;
+        bool ok = false;
+        const int length = chip.value.toInt(&ok);
+        return ok ? length : 0;
+    }
+    return 0;
+}
+
+int EKycStepTwoNotifier::rangeIndexForLength(int length) {
+    if (length >= 3 && length <= 6) return 0;
+    if (length >= 7 && length <= 9) return 1;
+    if (length >= 10 && length <= 12) return 2;
+    if (length >= 13 && length <= 15) return 3;
+    return 0;
+}
+
+void EKycStepTwoNotifier::onTailNumberChanged(const QString& text) {
+    setTailNumber(text);
+    setSelectedTailNumberType(rangeIndexForLength(int(text.size())));
+}
+
+std::optional<double> EKycStepTwoNotifier::readFee(const QString& fee) {
+    QLocale reader = QLocale::c();
+    reader.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = reader.toDouble(fee.trimmed(), &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+void EKycStepTwoNotifier::takeSearchAnswer(const SearchSpecialAccountResponseModel& answer) {
+    int chips = 0;
+    for (const OfferGroup& group : kGroups) {
+        const std::vector<DataItem>& offers = answer.data.*(group.member);
+        if (offers.empty()) continue;
+        for (const DataItem& offer : offers)
+            lstEKycAccountListModel_.push_back(
+                {0, offer.account, offer.onlineFeeAmount, offer.offlineFeeAmount, group.length});
+        lstEKycStepTwoSelectButtonModel_.push_back(
+            {chips++, QString::fromUtf8(group.label), QString::number(group.length)});
+    }
+    if (chips > 0) selectedEKycStepTwoSelectButtonIndex_ = 0;
+}
+
+QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(BuildContext context) {
+    QPointer<EKycStepTwoNotifier> self(this);
+    setIsLoading(true);
+    lstEKycAccountListModel_.clear();
+    lstEKycStepTwoSelectButtonModel_.clear();
+    notifyListeners();
+    try {
+        if (!isTailMode()) {
+            const QString phone = context.read<EKycStepOneNotifier>().phoneNumber();
+            const auto answer = co_await StepTwoApi().selectSpecialAccount(phone, true);
+            if (!self) co_return;
+            if (answer.status == kSuccess) {
+                sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("Phonenumber"), QStringLiteral("10"));
+                navigateStep(context);
+            }
+        } else {
+            if (tailNumberTypes_.empty()) initTailNumberTypeDropDownButtonList();
+            const QString range = tailNumberTypes_.at(size_t(selectedTailNumberType_)).value;
+            const auto answer = co_await StepTwoApi().searchSpecialAccount({range, tailNumber_, false});
+            if (!self) co_return;
+            if (answer.status == kSuccess) {
+                sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("esodep"), range);
+                takeSearchAnswer(answer);
+            }
+            notifyListeners();
+        }
+    } catch (const std::exception& e) {
+        Console::print(QString::fromUtf8(e.what()));
+    }
+    if (self) setIsLoading(false);
+}
+
+QCoro::Task<void> EKycStepTwoNotifier::selectSpecialAccount(BuildContext context, EKycAccountListModel row) {
+    QPointer<EKycStepTwoNotifier> self(this);
+    setSelectingAccountNumber(row.accountNumber);
+    std::optional<SelectAccountResponseModel> answer;
+    try {
+        answer = co_await StepTwoApi().selectSpecialAccount(row.accountNumber, !isTailMode());
+    } catch (const std::exception& e) {
+        Console::print(QString::fromUtf8(e.what()));
+    }
+    if (!self) co_return;
+    setSelectingAccountNumber(QString());
+    if (!answer || answer->status != kSuccess) co_return;
+    const std::optional<double> fee = readFee(row.fee);
+    if (!fee) co_return;
+    sendChooseEvent(*fee);
+    navigateStep(context);
+}
+
+QCoro::Task<void> EKycStepTwoNotifier::uselectedSpecialAccount(BuildContext context) {
+    QPointer<EKycStepTwoNotifier> self(this);
+    setIsLoadingUnselectedAccount(true);
+    std::optional<StepTwoUnSelectSpecialAccountResponseModal> answer;
+    try {
+        answer = co_await StepTwoApi().uselectedSpecialAccount();
+    } catch (const std::exception& e) {
+        Console::print(QString::fromUtf8(e.what()));
+    }
+    if (!self) co_return;
+    setIsLoadingUnselectedAccount(false);
+    if (!answer || answer->status != kSuccess) co_return;
+    sendInputEvents(QStringLiteral("normal_account"), QStringLiteral("normal_account"), QString());
+    navigateStep(context);
+}
+
+void EKycStepTwoNotifier::navigateStep(const BuildContext& context) {
+    clearData();
+    // The step page stays under the next one; it must not keep showing the choice just cleared.
+    notifyListeners();
+    const StepTarget target = routeAfterAccountChoice(lastStep_);
+    if (target.screen == StepScreen::none) return;
+    context.navigator().push(createStepScreen(context, target));
+}
+
+}  // namespace ekyc

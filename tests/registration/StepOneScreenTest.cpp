@@ -1,0 +1,208 @@
+// Step one on screen: the fields' checks, registration and its routing by lead status, the
+// change-phone dialog and the back action.
+#include "RegistrationFixture.h"
+
+#include <QLabel>
+
+#include "components/EKycButtonAction.h"
+#include "helpers/app_config.h"
+#include "helpers/app_data.h"
+#include "platform/Platform.h"
+#include "step_one/EKycStepOneNotifier.h"
+
+using namespace ekyc;
+using namespace ekyc::test;
+
+namespace {
+
+QString shownError(QWidget* field) {
+    for (QLabel* label : field->findChildren<QLabel*>(QStringLiteral("error")))
+        if (label->isVisible()) return label->text();
+    return {};
+}
+
+nlohmann::json body(const nlohmann::json& entry) { return nlohmann::json::parse(entry["body"].get<std::string>()); }
+
+}  // namespace
+
+class StepOneScreen : public RegistrationFixture {};
+
+TEST_F(StepOneScreen, ChecksThePhoneAndIdentityNumbersBeforeRegistering) {
+    EXPECT_EQ(routeNames(), QStringList{"EKycStepOne"});
+    EXPECT_EQ(holder<EKycStepOneNotifier>().partnerCode(), "KORVEL_PARTNER");
+    shot("step_one");
+
+    // Nine digits, then leaving the field: the phone error, and nothing is sent.
+    typeInto(need("phoneField"), "091234567");
+    click(top(), QPoint(5, top()->height() - 5));
+    EXPECT_EQ(shownError(need("phoneField")), EKycStepOneNotifier::kPhoneError);
+    click(need("submit"));
+    EXPECT_EQ(shownError(need("phoneField")), EKycStepOneNotifier::kPhoneError);
+    shot("step_one_phone_error");
+
+    // The tenth digit clears it; an eleventh is not taken.
+    typeInto(need("phoneField"), "85");
+    EXPECT_EQ(holder<EKycStepOneNotifier>().phoneNumber(), "0912345678");
+    EXPECT_EQ(shownError(need("phoneField")), "");
+
+    // Ten or eleven characters of identity number do not pass.
+    typeInto(need("idField"), "0790900012");
+    click(need("submit"));
+    EXPECT_EQ(shownError(need("idField")), "Số CMND không đúng định dạng");
+    shot("step_one_id_error");
+    EXPECT_TRUE(requestsTo("user-api/lead-auth/public/api/register").empty());
+}
+
+TEST_F(StepOneScreen, RegistrationOpensTheOtpScreenAndTheCodeLeadsToStepTwo) {
+    const QString phone = uniquePhone(), pid = uniquePid();
+    submitStepOne(phone, pid);
+    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycOtp"}));
+    const auto registers = requestsTo("user-api/lead-auth/public/api/register");
+    ASSERT_EQ(registers.size(), 1u);
+    EXPECT_EQ(body(registers[0]),
+              (nlohmann::json{{"phone", phone.toStdString()}, {"pid", pid.toStdString()}, {"channel", "MOBILE_YQM/android"},
+                              {"partnerCode", "KORVEL_PARTNER"}}));
+    EXPECT_EQ(AppData::instance().getValue<QString>("JWT"), QString()) << "no token before the OTP";
+    EXPECT_EQ(need<QLabel>("explanation")->text(),
+              "Mã OTP đã được gửi về số điện thoại " + phone + " Vui lòng nhập để tiếp tục");
+    shot("otp_lead01");
+
+    confirmOtp("246810");
+    waitForTop("EKycStepTwo");
+    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycStepTwo"})) << "the OTP screen is replaced";
+    EXPECT_FALSE(AppData::instance().getValue<QString>("JWT").value_or("").isEmpty());
+    QStringList names;
+    for (const auto& e : events) names << e.name;
+    EXPECT_EQ(names, (QStringList{"REGISTER_eKYC_ACCOUNT_INPUT", "REGISTER_eKYC_OTP"}));
+    EXPECT_EQ(events[0].text, R"({"dataArray": []})");
+}
+
+TEST_F(StepOneScreen, AnotherPhoneForAKnownDocumentAsksToMoveTheRecord) {
+    const QString pid = uniquePid(), first = uniquePhone(), second = uniquePhone();
+    submitStepOne(first, pid);
+    click(need("back"));  // "Quay lại" on the OTP screen
+    waitForTop("EKycStepOne");
+
+    // The same document with another phone: LEAD-02 and the dialog.
+    replaceText(need("phoneField"), second);
+    EXPECT_EQ(holder<EKycStepOneNotifier>().phoneNumber(), second);
+    click(need("submit"));
+    ASSERT_TRUE(waitForTop("alert_dialog_lead_02"));
+    const QString masked = first.left(3) + "****" + first.right(3);
+    auto texts = top()->findChildren<QLabel*>();
+    QStringList shown;
+    for (QLabel* l : texts) shown << l->text();
+    EXPECT_TRUE(shown.contains("Thông báo"));
+    EXPECT_TRUE(shown.contains("Quý khách đã có bản ghi trước đó với số điện thoại " + masked +
+                               ", quý khách có chắc muốn thay đổi số điện thoại không?"))
+        << shown.join(" | ").toStdString();
+    shot("lead02_dialog");
+
+    // Keeping the old phone only closes the dialog.
+    click(need<QAbstractButton>("action1"));
+    waitForTop("EKycStepOne");
+    EXPECT_TRUE(requestsTo("user-api/lead-auth/public/api/update-phone").empty());
+
+    // The new phone moves the record and sends the code to it.
+    click(need("submit"));
+    ASSERT_TRUE(waitForTop("alert_dialog_lead_02"));
+    click(need<QAbstractButton>("action0"));
+    waitForTop("EKycOtp");
+    const auto moves = requestsTo("user-api/lead-auth/public/api/update-phone");
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(body(moves[0])["phone"], second.toStdString());
+    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycOtp"}));
+}
+
+TEST_F(StepOneScreen, TheBackActionAsksAnIosHostAndClosesElsewhereAtOnce) {
+    struct Case {
+        const char* name;
+        PlatformKind os;
+        std::function<QVariant()> answer;
+        bool asksHost;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"iOS, answer \"true\"", PlatformKind::ios, [] { return QVariant(QStringLiteral("true")); }, true, true},
+        {"iOS, answer \"false\"", PlatformKind::ios, [] { return QVariant(QStringLiteral("false")); }, true, false},
+        {"iOS, answer boolean true", PlatformKind::ios, [] { return QVariant(true); }, true, false},
+        {"iOS, host error", PlatformKind::ios,
+         []() -> QVariant { throw PlatformException(QStringLiteral("busy"), QStringLiteral("not now")); }, true, false},
+        {"Android", PlatformKind::android, [] { return QVariant(QStringLiteral("false")); }, false, true},
+        {"desktop", PlatformKind::other, [] { return QVariant(QStringLiteral("false")); }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::setCurrent(c.os);
+        closeAnswer = c.answer;
+        closeRequests.clear();
+        moduleClosed = 0;
+        click(need("back"));
+        if (c.asksHost) {
+            ASSERT_TRUE(waitUntil([&] { return closeRequests.size() == 1; }));
+            EXPECT_EQ(closeRequests[0].toMap(), (QVariantMap{{"data", "EKyc Closing"}}));
+        }
+        waitUntil([&] { return moduleClosed > 0; }, std::chrono::milliseconds(c.closes ? 3000 : 200));
+        EXPECT_EQ(moduleClosed, c.closes ? 1 : 0);
+        if (!c.asksHost) {
+            EXPECT_TRUE(closeRequests.empty());
+        }
+        EXPECT_EQ(routeNames(), QStringList{"EKycStepOne"});
+    }
+
+    // The system back key on the first screen is the same action.
+    Platform::setCurrent(PlatformKind::ios);
+    closeAnswer = [] { return QVariant(QStringLiteral("true")); };
+    closeRequests.clear();
+    moduleClosed = 0;
+    QTest::keyClick(window(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return moduleClosed == 1; }));
+    EXPECT_EQ(closeRequests.size(), 1u);
+}
+
+TEST_F(StepOneScreen, AnswersWithoutAnOtpRouteByToken) {
+    const std::string path = "/user-api/lead-auth/public/api/register";
+    auto script = [&](const char* code, const char* jwt) {
+        backend().scriptAnswer({{"path", path},
+                                {"body", nlohmann::json{{"status", "SUCCESS"},
+                                                        {"code", code},
+                                                        {"message", ""},
+                                                        {"data", {{"jwt", jwt}, {"sessionToConfirmed", "S-1"}}}}
+                                             .dump()}});
+    };
+    // Another code without a token: nothing happens and nothing is said.
+    script("LEAD-03", "");
+    submitStepOne(uniquePhone(), uniquePid(), "EKycStepOne");
+    ASSERT_TRUE(waitUntil([&] { return !holder<EKycStepOneNotifier>().isLoading(); }));
+    EXPECT_EQ(routeNames(), QStringList{"EKycStepOne"});
+    EXPECT_TRUE(toasts.empty());
+
+    // With a token: it is kept and the account-number screen opens with an empty last step.
+    script("LEAD-03", "TOKEN-1");
+    click(need("submit"));
+    waitForTop("EKycStepTwo");
+    EXPECT_EQ(AppData::instance().getValue<QString>("JWT"), QString("TOKEN-1"));
+    EXPECT_EQ(holder<EKycStepOneNotifier>().sessionToConfirmed(), "S-1");
+
+    // A refused registration: the server's message in red, and the customer stays.
+    click(need("back"));
+    waitForTop("EKycStepOne");
+    backend().scriptAnswer({{"path", path},
+                            {"body", R"({"status":"FAIL","code":"LEAD-400","message":"Hồ sơ bị khóa","data":{}})"}});
+    toasts.clear();
+    click(need("submit"));
+    ASSERT_TRUE(waitUntil([&] { return !toasts.empty(); }));
+    EXPECT_EQ(toasts.front(), (Toast{"Hồ sơ bị khóa", true}));
+    EXPECT_EQ(routeNames(), QStringList{"EKycStepOne"});
+
+    // A failing back end: the generic toasts, the busy state ends, the customer stays.
+    backend().scriptAnswer({{"path", path}, {"status", 500}, {"body", R"({"status":"FAIL","message":"x"})"}});
+    toasts.clear();
+    click(need("submit"));
+    ASSERT_TRUE(waitUntil([&] { return toasts.size() == 2; }));
+    EXPECT_EQ(toasts[0], (Toast{"Đã có lỗi xảy ra vui lòng thử lại sau", true}));
+    EXPECT_EQ(toasts[1], (Toast{"Đã có lỗi xảy ra vui lòng thử lại sau", false}));
+    ASSERT_TRUE(waitUntil([&] { return !holder<EKycStepOneNotifier>().isLoading(); }));
+    EXPECT_TRUE(need<EKycButtonAction>("submit")->isEnabled());
+    EXPECT_FALSE(need<EKycButtonAction>("submit")->loading());
+}
