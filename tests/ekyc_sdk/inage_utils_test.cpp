@@ -70,7 +70,7 @@ TEST(ConvertYuv420, MatchesPlainLoopForStridesAndOddSizes) {
     };
     // Widths cover the 32- and 16-pixel SIMD blocks and every tail.
     const Case cases[] = {{1280, 720, 1, 0}, {1280, 720, 2, 0}, {640, 480, 2, 64}, {57, 9, 1, 0}, {33, 17, 1, 5},
-                          {7, 5, 2, 3}, {1, 1, 1, 0}};
+                          {50, 10, 3, 2}, {7, 5, 2, 3}, {1, 1, 1, 0}};
     unsigned seed = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " pixel stride " << c.pixelStride

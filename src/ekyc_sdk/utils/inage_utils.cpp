@@ -78,25 +78,15 @@ QImage ImageUtils::convertYUV420ToImage(const CameraImage& image) {
     std::int16_t* dr = offsets.data();
     std::int16_t* dg = dr + room;
     std::int16_t* db = dg + room;
-    // Samples of interleaved chroma planes, gathered into consecutive bytes.
-    std::vector<std::uint8_t> gathered(uPixelStride == 1 && vPixelStride == 1 ? 0 : 2 * static_cast<std::size_t>(chromaWidth));
     auto* pixels = reinterpret_cast<std::uint32_t*>(result.bits());
     const qsizetype pixelsPerLine = result.bytesPerLine() / 4;
 
     for (int cy = 0; cy < chromaHeight; ++cy) {
         const std::size_t uAt = static_cast<std::size_t>(cy) * uPlane.bytesPerRow;
         const std::size_t vAt = static_cast<std::size_t>(cy) * vPlane.bytesPerRow;
-        const std::uint8_t* u = uPlane.bytes.data() + uAt;
-        const std::uint8_t* v = vPlane.bytes.data() + vAt;
-        if (uPixelStride != 1) {
-            kernels::gather(u, uPixelStride, chromaWidth, uPlane.bytes.size() - uAt, gathered.data());
-            u = gathered.data();
-        }
-        if (vPixelStride != 1) {
-            kernels::gather(v, vPixelStride, chromaWidth, vPlane.bytes.size() - vAt, gathered.data() + chromaWidth);
-            v = gathered.data() + chromaWidth;
-        }
-        kernels::chromaOffsets(u, v, chromaWidth, dr, dg, db);
+        kernels::chromaOffsets({uPlane.bytes.data() + uAt, uPixelStride, uPlane.bytes.size() - uAt},
+                               {vPlane.bytes.data() + vAt, vPixelStride, vPlane.bytes.size() - vAt}, chromaWidth, dr,
+                               dg, db);
         for (int y = 2 * cy; y < std::min(2 * cy + 2, height); ++y)
             kernels::yuvRow(lumaPlane.bytes.data() + std::int64_t{y} * lumaPlane.bytesPerRow, dr, dg, db, width,
                             pixels + y * pixelsPerLine);

@@ -27,12 +27,14 @@ inline std::uint32_t pack(int y, int r, int g, int b) {
            clampByte(y + r);
 }
 
-void chromaOffsetsScalar(const std::uint8_t* u, const std::uint8_t* v, int from, int count, std::int16_t* red,
-                         std::int16_t* green, std::int16_t* blue) {
+void chromaOffsetsScalar(ChromaRow uRow, ChromaRow vRow, int from, int count, std::int16_t* red, std::int16_t* green,
+                         std::int16_t* blue) {
     for (int i = from; i < count; ++i) {
-        red[i] = static_cast<std::int16_t>((v[i] * 1436 + kRedBias) >> 10);
-        green[i] = static_cast<std::int16_t>((-46549 * u[i] - 93604 * v[i] + kGreenBias) >> 17);
-        blue[i] = static_cast<std::int16_t>((u[i] * 1814 + kBlueBias) >> 10);
+        const int u = uRow.bytes[static_cast<std::ptrdiff_t>(i) * uRow.stride];
+        const int v = vRow.bytes[static_cast<std::ptrdiff_t>(i) * vRow.stride];
+        red[i] = static_cast<std::int16_t>((v * 1436 + kRedBias) >> 10);
+        green[i] = static_cast<std::int16_t>((-46549 * u - 93604 * v + kGreenBias) >> 17);
+        blue[i] = static_cast<std::int16_t>((u * 1814 + kBlueBias) >> 10);
     }
 }
 
@@ -45,8 +47,21 @@ bool hasAvx2() {
 
 // Eight samples: products formed in 32 bits with madd (both factors fit in 16 bits). Green's large
 // factors are split: -46549 U - 93604 V = (-13781 U + 4700 V) - 32768 (U + V) - 65536 V.
-int chromaOffsetsSse2(const std::uint8_t* u, const std::uint8_t* v, int count, std::int16_t* red,
-                      std::int16_t* green, std::int16_t* blue) {
+// Eight samples of a row as 16-bit lanes: consecutive bytes widened, or the even bytes of an interleaved row.
+inline __m128i loadSamples(ChromaRow row, int i) {
+    if (row.stride == 1)
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row.bytes + i)), _mm_setzero_si128());
+    return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row.bytes + 2 * i)), _mm_set1_epi16(0x00FF));
+}
+
+// Whether eight samples from `i` can be loaded at once.
+inline bool blockFits(ChromaRow row, int i) {
+    return row.stride == 1 || static_cast<std::size_t>(2 * i + 16) <= row.available;
+}
+
+int chromaOffsetsSse2(ChromaRow uRow, ChromaRow vRow, int count, std::int16_t* red, std::int16_t* green,
+                      std::int16_t* blue) {
+    if ((uRow.stride != 1 && uRow.stride != 2) || (vRow.stride != 1 && vRow.stride != 2)) return 0;
     const __m128i zero = _mm_setzero_si128();
     const __m128i redFactor = _mm_set1_epi32(1436);
     const __m128i blueFactor = _mm_set1_epi32(1814);
@@ -56,9 +71,9 @@ int chromaOffsetsSse2(const std::uint8_t* u, const std::uint8_t* v, int count, s
     const __m128i redBias = _mm_set1_epi32(kRedBias), greenBias = _mm_set1_epi32(kGreenBias),
                   blueBias = _mm_set1_epi32(kBlueBias);
     int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m128i u16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + i)), zero);
-        const __m128i v16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + i)), zero);
+    for (; i + 8 <= count && blockFits(uRow, i) && blockFits(vRow, i); i += 8) {
+        const __m128i u16 = loadSamples(uRow, i);
+        const __m128i v16 = loadSamples(vRow, i);
         auto linear = [&](__m128i c16, __m128i factor, __m128i bias) {
             const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(c16, zero), factor), bias);
             const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(c16, zero), factor), bias);
@@ -73,6 +88,50 @@ int chromaOffsetsSse2(const std::uint8_t* u, const std::uint8_t* v, int count, s
         _mm_storeu_si128(reinterpret_cast<__m128i*>(blue + i), linear(u16, blueFactor, blueBias));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(green + i),
                          _mm_packs_epi32(greenOf(_mm_unpacklo_epi16(u16, v16)), greenOf(_mm_unpackhi_epi16(u16, v16))));
+    }
+    return i;
+}
+
+// The same on sixteen samples. Unpacks and packs work within 128-bit halves, and unpacking then
+// packing again keeps the order.
+__attribute__((target("avx2"))) inline __m256i loadSamplesAvx2(ChromaRow row, int i) {
+    if (row.stride == 1) return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row.bytes + i)));
+    return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.bytes + 2 * i)),
+                            _mm256_set1_epi16(0x00FF));
+}
+
+__attribute__((target("avx2"))) inline __m256i linearAvx2(__m256i c16, __m256i factor, __m256i bias) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(c16, zero), factor), bias);
+    const __m256i hi = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(c16, zero), factor), bias);
+    return _mm256_packs_epi32(_mm256_srai_epi32(lo, 10), _mm256_srai_epi32(hi, 10));
+}
+
+__attribute__((target("avx2"))) inline __m256i greenAvx2(__m256i uv) {
+    const __m256i small = _mm256_set1_epi32(static_cast<int>((4700u << 16) | static_cast<std::uint16_t>(-13781)));
+    const __m256i half = _mm256_set1_epi32(static_cast<int>(0x80008000u));
+    __m256i g = _mm256_add_epi32(_mm256_madd_epi16(uv, small), _mm256_madd_epi16(uv, half));
+    g = _mm256_sub_epi32(g, _mm256_and_si256(uv, _mm256_set1_epi32(static_cast<int>(0xFFFF0000u))));
+    return _mm256_srai_epi32(_mm256_add_epi32(g, _mm256_set1_epi32(kGreenBias)), 17);
+}
+
+__attribute__((target("avx2"))) int chromaOffsetsAvx2(ChromaRow uRow, ChromaRow vRow, int count,
+                                                       std::int16_t* red, std::int16_t* green, std::int16_t* blue) {
+    if ((uRow.stride != 1 && uRow.stride != 2) || (vRow.stride != 1 && vRow.stride != 2)) return 0;
+    auto fits = [](ChromaRow row, int i) {
+        return row.stride == 1 || static_cast<std::size_t>(2 * i + 32) <= row.available;
+    };
+    const __m256i redFactor = _mm256_set1_epi32(1436), blueFactor = _mm256_set1_epi32(1814);
+    const __m256i redBias = _mm256_set1_epi32(kRedBias), blueBias = _mm256_set1_epi32(kBlueBias);
+    int i = 0;
+    for (; i + 16 <= count && fits(uRow, i) && fits(vRow, i); i += 16) {
+        const __m256i u16 = loadSamplesAvx2(uRow, i);
+        const __m256i v16 = loadSamplesAvx2(vRow, i);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(red + i), linearAvx2(v16, redFactor, redBias));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(blue + i), linearAvx2(u16, blueFactor, blueBias));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(green + i),
+                            _mm256_packs_epi32(greenAvx2(_mm256_unpacklo_epi16(u16, v16)),
+                                               greenAvx2(_mm256_unpackhi_epi16(u16, v16))));
     }
     return i;
 }
@@ -138,18 +197,6 @@ __attribute__((target("avx2"))) int yuvRowAvx2(const std::uint8_t* luma, const s
     return x;
 }
 
-// Sixteen samples of a plane with pixel stride 2 (Android's interleaved chroma): the even bytes.
-int gatherEvenSse2(const std::uint8_t* src, int count, std::size_t available, std::uint8_t* out) {
-    const __m128i even = _mm_set1_epi16(0x00FF);
-    int i = 0;
-    for (; i + 16 <= count && static_cast<std::size_t>(2 * i + 32) <= available; i += 16) {
-        const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i)), even);
-        const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i + 16)), even);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
-    }
-    return i;
-}
-
 int bgraRowSse2(const std::uint8_t* src, int width, std::uint32_t* out) {
     const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
     const __m128i swap = _mm_set1_epi32(0x00FF00FF);
@@ -180,21 +227,15 @@ __attribute__((target("avx2"))) int bgraRowAvx2(const std::uint8_t* src, int wid
 
 }  // namespace
 
-void gather(const std::uint8_t* src, int pixelStride, int count, std::size_t available, std::uint8_t* out) {
-    int i = 0;
-#if defined(EKYC_X86)
-    if (pixelStride == 2) i = gatherEvenSse2(src, count, available, out);
-#else
-    (void)available;
-#endif
-    for (; i < count; ++i) out[i] = src[static_cast<std::ptrdiff_t>(i) * pixelStride];
-}
-
-void chromaOffsets(const std::uint8_t* u, const std::uint8_t* v, int count, std::int16_t* red, std::int16_t* green,
-                   std::int16_t* blue) {
+void chromaOffsets(ChromaRow u, ChromaRow v, int count, std::int16_t* red, std::int16_t* green, std::int16_t* blue) {
     int done = 0;
 #if defined(EKYC_X86)
-    done = chromaOffsetsSse2(u, v, count, red, green, blue);
+    if (hasAvx2()) done = chromaOffsetsAvx2(u, v, count, red, green, blue);
+    const auto advance = [done](ChromaRow row) {
+        return ChromaRow{row.bytes + static_cast<std::ptrdiff_t>(done) * row.stride, row.stride,
+                         row.available - std::min<std::size_t>(row.available, static_cast<std::size_t>(done) * row.stride)};
+    };
+    done += chromaOffsetsSse2(advance(u), advance(v), count - done, red + done, green + done, blue + done);
 #endif
     chromaOffsetsScalar(u, v, done, count, red, green, blue);
 }

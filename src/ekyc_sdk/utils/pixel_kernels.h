@@ -5,15 +5,17 @@
 
 namespace ekyc::sdk::kernels {
 
-// Copies `count` samples `pixelStride` bytes apart into consecutive bytes; `available` is how many bytes
-// may be read from `src`.
-void gather(const std::uint8_t* src, int pixelStride, int count, std::size_t available, std::uint8_t* out);
+// One row of chroma samples, `stride` bytes apart, with `available` bytes readable from `bytes`.
+struct ChromaRow {
+    const std::uint8_t* bytes;
+    int stride;
+    std::size_t available;
+};
 
 // Per chroma sample, the exact integer each channel adds to Y before clamping (see yuv2rgb):
-// red from V, blue from U, green from both. `u` and `v` hold `count` consecutive samples.
+// red from V, blue from U, green from both, for `count` samples of each row.
 // The outputs must have room for `count` rounded up to a multiple of 16.
-void chromaOffsets(const std::uint8_t* u, const std::uint8_t* v, int count, std::int16_t* red, std::int16_t* green,
-                   std::int16_t* blue);
+void chromaOffsets(ChromaRow u, ChromaRow v, int count, std::int16_t* red, std::int16_t* green, std::int16_t* blue);
 
 // One row of RGBA pixels (red in the lowest byte, alpha 255): pixel x is Y[x] plus the offsets of
 // chroma sample x / 2, clamped to 0..255.
