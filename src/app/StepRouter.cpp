@@ -30,7 +30,9 @@ public:
             QStringLiteral("This step is not available in this build."), 14, QFont::Normal, QFont::StyleNormal,
             Qt::AlignHCenter)));
         column()->addSpacing(24);
-        column()->addWidget(sideGaps(new EKycButtonActionNoBg(QStringLiteral("Quay lại"), [this] { close(); })));
+        auto* back = new EKycButtonActionNoBg(QStringLiteral("Quay lại"), [this] { close(); });
+        back->setObjectName(QStringLiteral("back"));
+        column()->addWidget(sideGaps(back));
     }
 };
 

@@ -1,6 +1,5 @@
 #include "ekyc_otp/EKycOTPEditTexts.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -96,10 +95,7 @@ void EKycOTPEditTexts::showNotifierDigits() {
         boxes_[size_t(i)]->setText(digit);
     }
     // A cleared code is typed again from the first box.
-    if (emptied && notifier_.otp().isEmpty()) {
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && isAncestorOf(focus)) focusFirstBox();
-    }
+    if (emptied && notifier_.otp().isEmpty() && isVisible()) focusFirstBox();
 }
 
 }  // namespace ekyc

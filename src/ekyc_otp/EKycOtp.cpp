@@ -76,7 +76,8 @@ void EKycOtp::showEvent(QShowEvent* event) {
     EKycPage::showEvent(event);
     if (focusedOnce_) return;
     focusedOnce_ = true;
-    boxes_->focusFirstBox();
+    // After the navigator has given the new page the focus.
+    QTimer::singleShot(0, boxes_, [boxes = boxes_] { boxes->focusFirstBox(); });
 }
 
 void EKycOtp::startTimer() {

@@ -1,1 +1,281 @@
+// The OTP screen against the local back end: the code by box position, wrong codes, the countdown
+// and the re-sends, the lead dialogs, the resume routing and the step-four mode.
 #include "RegistrationFixture.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QUrl>
+
+#include "components/EKycButtonAction.h"
+#include "ekyc_otp/EKycOTPNotifier.h"
+#include "ekyc_otp/EKycOtp.h"
+#include "helpers/ToastHelper.h"
+#include "helpers/app_data.h"
+#include "step_one/EKycStepOneNotifier.h"
+#include "step_one/EKycTextButton.h"
+
+using namespace ekyc;
+using namespace ekyc::test;
+
+namespace {
+
+nlohmann::json body(const nlohmann::json& entry) { return nlohmann::json::parse(entry["body"].get<std::string>()); }
+
+const std::string kRegister = "user-api/lead-auth/public/api/register";
+const std::string kConfirm = "user-api/lead-auth/public/api/confirmOTP";
+
+}  // namespace
+
+// Receives the links the module asks the system to open.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+class OtpScreen : public RegistrationFixture {
+protected:
+    EKycOTPNotifier& otp() { return holder<EKycOTPNotifier>(); }
+    EKycButtonAction* confirmButton() { return need<EKycButtonAction>("confirm"); }
+};
+
+TEST_F(OtpScreen, TheCodeSentIsTheBoxesByPositionWhateverTheTypingOrder) {
+    submitStepOne(uniquePhone(), uniquePid());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "otpBox1") << "the first box takes the focus";
+
+    // Typed out of order: third box first, then the first, the second, the last, the fourth, the fifth.
+    const std::pair<int, char> typing[] = {{2, '6'}, {0, '2'}, {1, '4'}, {5, '0'}, {3, '8'}, {4, '9'}};
+    for (const auto& [box, digit] : typing) typeDigitInOtpBox(box, digit);
+    EXPECT_EQ(otpBoxes(), "246890");
+    EXPECT_EQ(otp().otp(), "246890");
+    EXPECT_TRUE(confirmButton()->isActionEnabled());
+
+    // Emptying the second box leaves a gap: not a full code, the button is off.
+    click(need<QLineEdit>("otpBox2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(otpBoxes(), "2_6890");
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "otpBox1") << "an emptied box hands the focus back";
+    EXPECT_FALSE(otp().isOtpFull());
+    EXPECT_FALSE(confirmButton()->isActionEnabled());
+
+    // Corrections replace the digit of their box.
+    typeDigitInOtpBox(1, '4');
+    typeDigitInOtpBox(4, '1');
+    EXPECT_EQ(otpBoxes(), "246810");
+    shot("otp_typed");
+    click(confirmButton());
+    waitForTop("EKycStepTwo");
+    const auto confirms = requestsTo(kConfirm);
+    ASSERT_EQ(confirms.size(), 1u);
+    EXPECT_EQ(body(confirms[0])["otp"], "246810");
+}
+
+TEST_F(OtpScreen, AWrongCodeEmptiesTheBoxesAndTheFourthClosesTheScreen) {
+    submitStepOne(uniquePhone(), uniquePid());
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        toasts.clear();
+        confirmOtp("111111");
+        ASSERT_TRUE(waitUntil([&] { return otp().wrongOtpCount() == attempt && !otp().isLoading(); }));
+        EXPECT_EQ(toasts, (std::vector<Toast>{{"Mã OTP không chính xác, vui lòng thử lại", true}}));
+        EXPECT_EQ(otpBoxes(), "______") << "the boxes show the code that was cleared";
+        EXPECT_FALSE(confirmButton()->isActionEnabled());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), "otpBox1");
+        if (attempt == 1) shot("otp_wrong_code");
+    }
+    toasts.clear();
+    confirmOtp("111111");
+    ASSERT_TRUE(waitForTop("EKycStepOne"));
+    EXPECT_EQ(routeNames(), QStringList{"EKycStepOne"});
+    EXPECT_EQ(otp().wrongOtpCount(), 0);
+    EXPECT_EQ(toasts, (std::vector<Toast>{{"Mã OTP không chính xác, vui lòng thử lại", true},
+                                          {EKycOTPNotifier::kLimitMessage, true}}));
+    EXPECT_EQ(requestsTo(kConfirm).size(), 4u);
+}
+
+TEST_F(OtpScreen, TheCountdownGatesTheResendAndTheNewCodeConfirms) {
+    EKycOtp::setTickMsForTesting(4);
+    submitStepOne(uniquePhone(), uniquePid());
+    auto* screen = qobject_cast<EKycOtp*>(top());
+    ASSERT_TRUE(screen);
+    const QString firstSession = holder<EKycStepOneNotifier>().sessionToConfirmed();
+
+    // Before it runs out the link does nothing.
+    click(need("resend"));
+    EXPECT_FALSE(screen->isExpired());
+    EXPECT_EQ(requestsTo(kRegister).size(), 1u);
+
+    // 180 ticks show 180 down to 0; the next one turns the link on.
+    ASSERT_TRUE(waitUntil([&] { return screen->countdown() == 0; }));
+    EXPECT_FALSE(screen->isExpired());
+    ASSERT_TRUE(waitUntil([&] { return screen->isExpired(); }));
+    EXPECT_EQ(need<QLabel>("countdown")->text(), " 0 ");
+    EXPECT_EQ(need<EKycTextButton>("resend")->color(), QColor(0x00, 0xA6, 0x51)) << "the brand colour once expired";
+    shot("otp_expired");
+
+    EKycOtp::setTickMsForTesting(1000);
+    click(need("resend"));
+    EXPECT_FALSE(screen->isExpired());
+    EXPECT_EQ(screen->countdown(), 180);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kRegister).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return holder<EKycStepOneNotifier>().sessionToConfirmed() != firstSession; }))
+        << "the re-sent code belongs to the new session";
+    EXPECT_EQ(otp().resendOtpCount(), 1);
+
+    confirmOtp(QString::fromLatin1(kTestOtp));
+    waitForTop("EKycStepTwo");
+    EXPECT_EQ(body(requestsTo(kConfirm).at(0))["sessionToConfirmed"],
+              holder<EKycStepOneNotifier>().sessionToConfirmed().toStdString());
+}
+
+TEST_F(OtpScreen, TheFourthResendClosesTheScreenWithoutSending) {
+    EKycOtp::setTickMsForTesting(2);
+    submitStepOne(uniquePhone(), uniquePid());
+    auto* screen = qobject_cast<EKycOtp*>(top());
+    ASSERT_TRUE(screen);
+    for (int resend = 1; resend <= 3; ++resend) {
+        ASSERT_TRUE(waitUntil([&] { return screen->isExpired(); }));
+        click(need("resend"));
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(kRegister).size() == size_t(1 + resend); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return screen->isExpired() && !ToastHelper::isShowing(); }));
+    toasts.clear();
+    click(need("resend"));
+    ASSERT_TRUE(waitForTop("EKycStepOne"));
+    EXPECT_EQ(toasts, (std::vector<Toast>{{EKycOTPNotifier::kLimitMessage, true}}));
+    EXPECT_EQ(otp().resendOtpCount(), 4);
+    EXPECT_EQ(requestsTo(kRegister).size(), 4u);
+
+    // "Quay lại" on a later visit starts the counts again.
+    click(need("submit"));
+    waitForTop("EKycOtp");
+    click(need("back"));
+    waitForTop("EKycStepOne");
+    EXPECT_EQ(otp().resendOtpCount(), 0);
+    EXPECT_EQ(otp().wrongOtpCount(), 0);
+}
+
+TEST_F(OtpScreen, AnExistingCustomerWithTheAppIsToldToUseIt) {
+    // A bank customer: the OTP goes to the phone core banking holds (LEAD-09), shown in bold.
+    submitStepOne(uniquePhone(), "048088009999");
+    auto* explanation = need<QLabel>("explanation");
+    EXPECT_EQ(explanation->textFormat(), Qt::RichText);
+    EXPECT_TRUE(explanation->text().contains("<b>090****456</b>")) << explanation->text().toStdString();
+    shot("otp_lead09");
+
+    confirmOtp(QString::fromLatin1(kTestOtp));
+    ASSERT_TRUE(waitForTop("alert_dialog_lead_04"));
+    QStringList shown;
+    for (QLabel* l : top()->findChildren<QLabel*>()) shown << l->text();
+    EXPECT_TRUE(shown.contains("Quý khách đã sở hữu tài khoản Korvel Zuv, vui lòng đăng nhập Korvel Zuv để thực hiện "
+                               "mở tài khoản mới."));
+    EXPECT_TRUE(shown.contains("Trường hợp quên thông tin, Quý khách vui lòng liên hệ hotline " +
+                               EKycOTPNotifier::kHotline + " hoặc ra chi nhánh gần nhất để được hỗ trợ."));
+    shot("otp_lead04_dialog");
+    click(need<QAbstractButton>("action0"));
+    waitForTop("EKycOtp");
+    EXPECT_EQ(AppData::instance().getValue<QString>("JWT"), QString()) << "no token for this lead";
+}
+
+TEST_F(OtpScreen, ACompletedLeadIsSentToTheMobileApp) {
+    LinkCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    submitStepOne(uniquePhone(), uniquePid());
+    backend().scriptAnswer({{"path", "/" + kConfirm},
+                            {"body", nlohmann::json{{"status", "SUCCESS"},
+                                                    {"code", "LEAD-05"},
+                                                    {"message", "Quý khách đã mở tài khoản thành công."},
+                                                    {"path", "/" + kConfirm},
+                                                    {"data", nullptr}}
+                                         .dump()}});
+    confirmOtp(QString::fromLatin1(kTestOtp));
+    ASSERT_TRUE(waitForTop("alert_dialog_lead_05"));
+    QStringList shown;
+    for (QLabel* l : top()->findChildren<QLabel*>()) shown << l->text();
+    EXPECT_TRUE(shown.contains("Quý khách đã mở tài khoản thành công.")) << shown.join("|").toStdString();
+    click(need<QAbstractButton>("action0"));
+    waitForTop("EKycOtp");
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl(EKycOTPNotifier::kAppLink)});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+TEST_F(OtpScreen, AConfirmedLeadResumesAtItsLastStepInPlaceOfTheOtpScreen) {
+    // The back end's lead left after the liveness check (last step 3-3).
+    submitStepOne("0912345678", "079090001234");
+    confirmOtp(QString::fromLatin1(kTestOtp));
+    ASSERT_TRUE(waitForTop("unavailable:EKycStepFourPointOne"));
+    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "unavailable:EKycStepFourPointOne"}));
+    EXPECT_TRUE(console->contains("Screen EKycStepFourPointOne is not available in this build"));
+    shot("unavailable_step");
+
+    // A special-number lead goes back to the account-number screen with its last step.
+    click(need("back"));
+    waitForTop("EKycStepOne");
+    click(need("submit"));
+    waitForTop("EKycOtp");
+    backend().scriptAnswer({{"path", "/" + kConfirm},
+                            {"body", nlohmann::json{{"status", "SUCCESS"},
+                                                    {"code", "00"},
+                                                    {"message", ""},
+                                                    {"path", "/" + kConfirm},
+                                                    {"data", {{"jwt", "T-2"}, {"lastStep", "3-3"}, {"type", " special "}}}}
+                                         .dump()}});
+    confirmOtp(QString::fromLatin1(kTestOtp));
+    ASSERT_TRUE(waitForTop("EKycStepTwo"));
+    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycStepTwo"}));
+
+    // A last step the table does not know keeps the OTP screen.
+    click(need("back"));
+    waitForTop("EKycStepOne");
+    click(need("submit"));
+    waitForTop("EKycOtp");
+    backend().scriptAnswer({{"path", "/" + kConfirm},
+                            {"body", nlohmann::json{{"status", "SUCCESS"},
+                                                    {"code", "00"},
+                                                    {"message", ""},
+                                                    {"path", "/" + kConfirm},
+                                                    {"data", {{"jwt", "T-3"}, {"lastStep", "4-3"}}}}
+                                         .dump()}});
+    confirmOtp(QString::fromLatin1(kTestOtp));
+    ASSERT_TRUE(waitUntil([&] { return AppData::instance().getValue<QString>("JWT") == QString("T-3"); }));
+    ASSERT_TRUE(waitUntil([&] { return !otp().isLoading(); }));
+    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycOtp"}));
+}
+
+TEST_F(OtpScreen, TheStepFourModeConfirmsTheContractAndOpensTheSuccessScreenAbove) {
+    const std::string finalConfirm = "/user-api/lead-auth/private/api/confirmOTP";
+    const std::string finalRequest = "/user-api/lead-auth/private/api/registerOTP";
+    EKycOtp::setTickMsForTesting(2);
+    holder<EKycStepOneNotifier>().setSessionToConfirmed("FINAL-1");
+    navigator().push(new EKycOtp(context(), EKycOtp::kStepFour, "LEAD-01"));
+    waitForTop("EKycOtp");
+    auto* screen = qobject_cast<EKycOtp*>(top());
+    ASSERT_TRUE(screen);
+
+    // A re-send asks for a new final code and takes its session.
+    backend().scriptAnswer({{"path", finalRequest},
+                            {"body", R"({"status":"SUCCESS","code":"00","message":"","data":{"sessionToConfirmed":"FINAL-2"}})"}});
+    ASSERT_TRUE(waitUntil([&] { return screen->isExpired(); }));
+    click(need("resend"));
+    ASSERT_TRUE(waitUntil([&] { return holder<EKycStepOneNotifier>().sessionToConfirmed() == "FINAL-2"; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return !events.empty() && events.back().name == "REGISTER_eKYC_CONFIRM_OTP_RESEND";
+    }));
+
+    backend().scriptAnswer({{"path", finalConfirm},
+                            {"body", R"({"status":"SUCCESS","code":"00","message":"","path":"/x","data":{"cif":"C1"}})"}});
+    confirmOtp("135790");
+    ASSERT_TRUE(waitForTop("unavailable:EKycSuccess"));
+    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycOtp", "unavailable:EKycSuccess"}));
+    EXPECT_TRUE(console->contains("Step four confirm OTP"));
+    const auto confirms = requestsTo(finalConfirm.substr(1));
+    ASSERT_EQ(confirms.size(), 1u);
+    EXPECT_EQ(body(confirms[0]), (nlohmann::json{{"sessionToConfirmed", "FINAL-2"}, {"otp", "135790"}}));
+    EXPECT_EQ(events.back().name, "REGISTER_eKYC_CONFIRM_OTP");
+    EXPECT_EQ(otp().otp(), "135790") << "the code stays after a step-four answer";
+}
+
+#include "OtpScreenTest.moc"

@@ -93,8 +93,11 @@ void RegistrationFixture::recordToasts() {
 }
 
 QWidget* RegistrationFixture::top() const {
-    Route* route = app_->window().navigator().topRoute();
-    return route ? route->content() : nullptr;
+    // Toasts come and go above the pages; the top is the page, dialog or sheet below them.
+    const auto& routes = app_->window().navigator().routes();
+    for (auto it = routes.rbegin(); it != routes.rend(); ++it)
+        if ((*it)->content() && !(*it)->content()->property("toastError").isValid()) return (*it)->content();
+    return nullptr;
 }
 
 QStringList RegistrationFixture::routeNames() const {

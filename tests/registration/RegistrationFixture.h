@@ -55,7 +55,8 @@ protected:
         return app_->providers().read<T>();
     }
 
-    // The content of the top route, and the object names of every route's content, bottom first.
+    // The content of the top route under any toasts, and the object names of every route's content
+    // but toasts, bottom first.
     QWidget* top() const;
     QStringList routeNames() const;
     bool waitForTop(const QString& name, int ms = 8000);
