@@ -94,9 +94,12 @@ QCoro::Task<void> EKycOTPNotifier::stepOneConfirmOTP(BuildContext context, QPoin
     QPointer<EKycOTPNotifier> self(this);
     setIsLoading(true);
     try {
+        // Named values only in the co_await: GCC 12 destroys temporaries there twice.
         const auto& stepOne = context.read<EKycStepOneNotifier>();
-        const auto answer = co_await StepOneApi().stepOneConfirmOtp(
-            stepOne.phoneNumber(), stepOne.idNumber(), stepOne.sessionToConfirmed(), otp(), stepOne.partnerCode());
+        const QString phone = stepOne.phoneNumber(), pid = stepOne.idNumber(), code = otp();
+        const QString session = stepOne.sessionToConfirmed(), partner = stepOne.partnerCode();
+        const StepOneConfirmOTPResponseModel answer =
+            co_await StepOneApi().stepOneConfirmOtp(phone, pid, session, code, partner);
         if (!self) co_return;
         clearOtp();
         if (answer.status == kSuccess) {
@@ -133,7 +136,8 @@ QCoro::Task<void> EKycOTPNotifier::stepFourConfirmOTP(BuildContext context, QPoi
     setIsLoading(true);
     try {
         const QString session = context.read<EKycStepOneNotifier>().sessionToConfirmed();
-        const FinishResponseModel answer = co_await StepFourApi().stepFourConfirmOtp(session, otp());
+        const QString code = otp();
+        const FinishResponseModel answer = co_await StepFourApi().stepFourConfirmOtp(session, code);
         if (!self) co_return;
         if (answer.status == kSuccess) {
             EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));

@@ -57,13 +57,14 @@ void EKycOtp::setTickMsForTesting(int ms) { tickMsOverride = ms; }
 EKycOtp::EKycOtp(BuildContext context, QString type, QString code, QWidget* parent)
     : EKycPage(context, parent), type_(std::move(type)), code_(std::move(code)), timer_(new QTimer(this)),
       header_(new EKycRebuildSlot), boxes_(new EKycOTPEditTexts(context.read<EKycOTPNotifier>())),
-      footer_(new EKycRebuildSlot) {
+      buttons_(new EKycRebuildSlot) {
     setObjectName(QStringLiteral("EKycOtp"));
     column()->addWidget(header_);
     column()->addSpacing(16);
     column()->addWidget(boxes_);
     column()->addSpacing(16);
-    column()->addWidget(footer_);
+    column()->addWidget(buildCountdown());
+    column()->addWidget(buttons_);
     rebuild();
 
     connect(&context.read<EKycStepOneNotifier>(), &ChangeNotifier::changed, this, &EKycOtp::rebuild);
@@ -91,7 +92,13 @@ void EKycOtp::onTick() {
     } else {
         --countdown_;
     }
-    footer_->setContent(buildFooter());
+    showCountdown();
+}
+
+// The seconds left and the link's colour: the only parts of the page a tick changes.
+void EKycOtp::showCountdown() {
+    seconds_->setText(QStringLiteral(" %1 ").arg(countdown_));
+    resend_->setColor(isExpired_ ? AppConfig::instance().getColor() : colors::color(colors::kMediumText));
 }
 
 void EKycOtp::onResendPressed() {
@@ -100,7 +107,7 @@ void EKycOtp::onResendPressed() {
     isExpired_ = false;
     timer_->stop();
     startTimer();
-    footer_->setContent(buildFooter());
+    showCountdown();
     auto& stepOne = context().read<EKycStepOneNotifier>();
     if (type_ == kStepOne)
         stepOne.resendOtp(context(), route());
@@ -125,7 +132,7 @@ void EKycOtp::onBackPressed() {
 
 void EKycOtp::rebuild() {
     header_->setContent(buildHeader());
-    footer_->setContent(buildFooter());
+    buttons_->setContent(buildButtons());
 }
 
 QWidget* EKycOtp::buildHeader() {
@@ -153,8 +160,7 @@ QWidget* EKycOtp::buildHeader() {
     return header;
 }
 
-QWidget* EKycOtp::buildFooter() {
-    auto& notifier = context().read<EKycOTPNotifier>();
+QWidget* EKycOtp::buildCountdown() {
     auto* footer = new QWidget;
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(0, 0, 0, 0);
@@ -167,23 +173,27 @@ QWidget* EKycOtp::buildFooter() {
     line->setSpacing(0);
     line->addStretch(1);
     line->addWidget(new EKycText(QStringLiteral("Mã OTP sẽ hết hạn sau"), textFont(), colors::color(colors::kValue)));
-    auto* seconds = new EKycText(QStringLiteral(" %1 ").arg(countdown_), textFont(), colors::color(colors::kError));
-    seconds->setObjectName(QStringLiteral("countdown"));
-    line->addWidget(seconds);
+    seconds_ = new EKycText(QString(), textFont(), colors::color(colors::kError));
+    seconds_->setObjectName(QStringLiteral("countdown"));
+    line->addWidget(seconds_);
     line->addWidget(new EKycText(QStringLiteral("giây"), textFont(), colors::color(colors::kValue)));
     line->addStretch(1);
     column->addWidget(countdownLine);
     column->addSpacing(8);
 
-    auto* resend = new EKycTextButton(QStringLiteral("Gửi lại mã OTP"), EKycFonts::defaultFont(14),
-                                      isExpired_ ? AppConfig::instance().getColor() : colors::color(colors::kMediumText));
-    resend->setObjectName(QStringLiteral("resend"));
-    resend->setSplash(false);
-    resend->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(resend, &QAbstractButton::clicked, this, &EKycOtp::onResendPressed);
-    column->addWidget(resend);
+    resend_ = new EKycTextButton(QStringLiteral("Gửi lại mã OTP"), EKycFonts::defaultFont(14), QColor());
+    resend_->setObjectName(QStringLiteral("resend"));
+    resend_->setSplash(false);
+    resend_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(resend_, &QAbstractButton::clicked, this, &EKycOtp::onResendPressed);
+    column->addWidget(resend_);
     column->addSpacing(8);
+    showCountdown();
+    return footer;
+}
 
+QWidget* EKycOtp::buildButtons() {
+    auto& notifier = context().read<EKycOTPNotifier>();
     auto* buttons = new QWidget;
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(16, 0, 16, 0);
@@ -197,8 +207,7 @@ QWidget* EKycOtp::buildFooter() {
         button->setFocusPolicy(Qt::TabFocus);  // a tap leaves the keyboard focus where it is
         row->addWidget(button, 1);
     }
-    column->addWidget(buttons);
-    return footer;
+    return buttons;
 }
 
 }  // namespace ekyc

@@ -3,11 +3,13 @@
 
 #include "step_one/EKycPage.h"
 
+class QLabel;
 class QTimer;
 
 namespace ekyc {
 
 class EKycOTPEditTexts;
+class EKycTextButton;
 
 // Confirms a one-time password sent by SMS: six digit boxes, a 180-second countdown that gates
 // the re-send link, and the confirmation in mode "OTP_STEP_ONE" (registration) or
@@ -42,7 +44,9 @@ private:
     void onBackPressed();
     void rebuild();
     QWidget* buildHeader();
-    QWidget* buildFooter();
+    QWidget* buildCountdown();
+    QWidget* buildButtons();
+    void showCountdown();
 
     QString type_;
     QString code_;
@@ -52,7 +56,9 @@ private:
     bool focusedOnce_ = false;
     EKycRebuildSlot* header_;
     EKycOTPEditTexts* boxes_;
-    EKycRebuildSlot* footer_;
+    QLabel* seconds_ = nullptr;
+    EKycTextButton* resend_ = nullptr;
+    EKycRebuildSlot* buttons_;
 };
 
 }  // namespace ekyc

@@ -24,7 +24,9 @@ EKycPage::EKycPage(BuildContext context, QWidget* parent)
     outer->addWidget(scroll_);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
+    // Scrolled by wheel, drag or focus as on the phone; a bar would take width from the fixed-width tables.
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
 
     auto* body = new QWidget;

@@ -36,11 +36,15 @@ QCoro::Task<void> onStepOneBackPressed(BuildContext context) {
         context.navigator().systemPop();
         co_return;
     }
+    // Named values only in the co_await: GCC 12 destroys temporaries there twice.
     QVariantMap message;
     message.insert(QStringLiteral("data"), QStringLiteral("EKyc Closing"));
+    const QString method = QStringLiteral("close");
+    MethodChannel channel(method);
     QVariant answer;
     try {
-        answer = co_await MethodChannel(QStringLiteral("close")).invokeMethod(QStringLiteral("close"), message);
+        const QVariant result = co_await channel.invokeMethod(method, message);
+        answer = result;
     } catch (const PlatformException&) {
         co_return;  // the host refused: the module stays open
     }

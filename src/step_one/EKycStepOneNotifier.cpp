@@ -22,6 +22,14 @@ const QString kSuccess = QStringLiteral("SUCCESS");
 
 void printFailure(const std::exception& e) { Console::print(QString::fromUtf8(e.what())); }
 
+// The coroutines here pass only named values to what they co_await and use no conditional
+// expressions: GCC 12 destroys such temporaries twice inside a coroutine.
+QCoro::Task<StepOneResponseModel> submitRegistration(bool changePhone, const QString& phone, const QString& pid,
+                                                     const QString& partner) {
+    if (changePhone) return StepOneApi().stepOneSubmitChangePhoneNumber(phone, pid, partner);
+    return StepOneApi().stepOneSubmit(phone, pid, partner);
+}
+
 }  // namespace
 
 bool EKycStepOneNotifier::isValidPhoneNumber(const QString& phone) {
@@ -88,11 +96,8 @@ QCoro::Task<void> EKycStepOneNotifier::callStepOne(BuildContext context, bool ch
     setIsLoading(true);
     try {
         const QString phone = phoneNumber_, pid = idNumber_, partner = partnerCode_;
-        StepOneResponseModel answer;
-        if (changePhone)
-            answer = co_await StepOneApi().stepOneSubmitChangePhoneNumber(phone, pid, partner);
-        else
-            answer = co_await StepOneApi().stepOneSubmit(phone, pid, partner);
+        QCoro::Task<StepOneResponseModel> request = submitRegistration(changePhone, phone, pid, partner);
+        const StepOneResponseModel answer = co_await std::move(request);
         if (!self) co_return;
         if (answer.status != kSuccess) {
             ToastHelper::showError(answer.message);
@@ -140,7 +145,8 @@ QCoro::Task<void> EKycStepOneNotifier::resendOtp(BuildContext context, QPointer<
     if (!countResend(context, otpScreen)) co_return;
     QPointer<EKycStepOneNotifier> self(this);
     try {
-        const StepOneResponseModel answer = co_await StepOneApi().stepOneSubmit(phoneNumber_, idNumber_, partnerCode_);
+        const QString phone = phoneNumber_, pid = idNumber_, partner = partnerCode_;
+        const StepOneResponseModel answer = co_await StepOneApi().stepOneSubmit(phone, pid, partner);
         if (!self) co_return;
         if (answer.status != kSuccess) {
             ToastHelper::showError(answer.message);

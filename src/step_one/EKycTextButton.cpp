@@ -24,8 +24,13 @@ EKycTextButton::EKycTextButton(QWidget* content, QWidget* parent) : QAbstractBut
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kPadding, 0, kPadding, 0);
     layout->addWidget(content, 0, Qt::AlignCenter);
-    content->setAttribute(Qt::WA_TransparentForMouseEvents);
-    for (QWidget* child : content->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The content draws in its own colours, not in the button's text role it would inherit.
+    QList<QWidget*> parts = content->findChildren<QWidget*>();
+    parts << content;
+    for (QWidget* w : parts) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->setForegroundRole(QPalette::WindowText);
+    }
 }
 
 QSize EKycTextButton::sizeHint() const {

@@ -15,6 +15,10 @@ public:
 
     void setSplash(bool splash) { splash_ = splash; }
     const QColor& color() const { return color_; }
+    void setColor(const QColor& color) {
+        color_ = color;
+        update();
+    }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -25,6 +25,7 @@ void sendInputEvents(const QString& luckyType, const QString& adjustType, const 
 }
 
 // Kept out of the coroutines: GCC 12 destroys the temporaries of a conditional expression twice there.
+// For the same reason the coroutines below pass only named values to what they co_await.
 void sendChooseEvent(double fee) {
     EventHelper::registerEvent(QStringLiteral("REGISTER_ESODEP_CHOOSE_ACCOUNT"), QStringLiteral("luckyaccount_paid"),
                                fee == 0 ? QStringLiteral("no") : QStringLiteral("yes"));
@@ -183,7 +184,8 @@ QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(BuildContext context
         } else {
             if (tailNumberTypes_.empty()) initTailNumberTypeDropDownButtonList();
             const QString range = tailNumberTypes_.at(size_t(selectedTailNumberType_)).value;
-            const auto answer = co_await StepTwoApi().searchSpecialAccount({range, tailNumber_, false});
+            const SearchSpecialAccountRequestModel request{range, tailNumber_, false};
+            const auto answer = co_await StepTwoApi().searchSpecialAccount(request);
             if (!self) co_return;
             if (answer.status == kSuccess) {
                 sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("esodep"), range);
@@ -202,7 +204,9 @@ QCoro::Task<void> EKycStepTwoNotifier::selectSpecialAccount(BuildContext context
     setSelectingAccountNumber(row.accountNumber);
     std::optional<SelectAccountResponseModel> answer;
     try {
-        answer = co_await StepTwoApi().selectSpecialAccount(row.accountNumber, !isTailMode());
+        const bool isPhone = !isTailMode();
+        const SelectAccountResponseModel result = co_await StepTwoApi().selectSpecialAccount(row.accountNumber, isPhone);
+        answer = result;
     } catch (const std::exception& e) {
         Console::print(QString::fromUtf8(e.what()));
     }
@@ -220,7 +224,8 @@ QCoro::Task<void> EKycStepTwoNotifier::uselectedSpecialAccount(BuildContext cont
     setIsLoadingUnselectedAccount(true);
     std::optional<StepTwoUnSelectSpecialAccountResponseModal> answer;
     try {
-        answer = co_await StepTwoApi().uselectedSpecialAccount();
+        const StepTwoUnSelectSpecialAccountResponseModal result = co_await StepTwoApi().uselectedSpecialAccount();
+        answer = result;
     } catch (const std::exception& e) {
         Console::print(QString::fromUtf8(e.what()));
     }

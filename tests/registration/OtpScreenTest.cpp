@@ -24,6 +24,8 @@ nlohmann::json body(const nlohmann::json& entry) { return nlohmann::json::parse(
 
 const std::string kRegister = "user-api/lead-auth/public/api/register";
 const std::string kConfirm = "user-api/lead-auth/public/api/confirmOTP";
+// 181 shortened ticks; generous for sanitizer and valgrind runs.
+constexpr std::chrono::seconds kCountdownWait{30};
 
 }  // namespace
 
@@ -109,9 +111,9 @@ TEST_F(OtpScreen, TheCountdownGatesTheResendAndTheNewCodeConfirms) {
     EXPECT_EQ(requestsTo(kRegister).size(), 1u);
 
     // 180 ticks show 180 down to 0; the next one turns the link on.
-    ASSERT_TRUE(waitUntil([&] { return screen->countdown() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->countdown() == 0; }, kCountdownWait));
     EXPECT_FALSE(screen->isExpired());
-    ASSERT_TRUE(waitUntil([&] { return screen->isExpired(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen->isExpired(); }, kCountdownWait));
     EXPECT_EQ(need<QLabel>("countdown")->text(), " 0 ");
     EXPECT_EQ(need<EKycTextButton>("resend")->color(), QColor(0x00, 0xA6, 0x51)) << "the brand colour once expired";
     shot("otp_expired");
@@ -137,11 +139,11 @@ TEST_F(OtpScreen, TheFourthResendClosesTheScreenWithoutSending) {
     auto* screen = qobject_cast<EKycOtp*>(top());
     ASSERT_TRUE(screen);
     for (int resend = 1; resend <= 3; ++resend) {
-        ASSERT_TRUE(waitUntil([&] { return screen->isExpired(); }));
+        ASSERT_TRUE(waitUntil([&] { return screen->isExpired(); }, kCountdownWait));
         click(need("resend"));
         ASSERT_TRUE(waitUntil([&] { return requestsTo(kRegister).size() == size_t(1 + resend); }));
     }
-    ASSERT_TRUE(waitUntil([&] { return screen->isExpired() && !ToastHelper::isShowing(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen->isExpired() && !ToastHelper::isShowing(); }, kCountdownWait));
     toasts.clear();
     click(need("resend"));
     ASSERT_TRUE(waitForTop("EKycStepOne"));
@@ -258,7 +260,7 @@ TEST_F(OtpScreen, TheStepFourModeConfirmsTheContractAndOpensTheSuccessScreenAbov
     // A re-send asks for a new final code and takes its session.
     backend().scriptAnswer({{"path", finalRequest},
                             {"body", R"({"status":"SUCCESS","code":"00","message":"","data":{"sessionToConfirmed":"FINAL-2"}})"}});
-    ASSERT_TRUE(waitUntil([&] { return screen->isExpired(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen->isExpired(); }, kCountdownWait));
     click(need("resend"));
     ASSERT_TRUE(waitUntil([&] { return holder<EKycStepOneNotifier>().sessionToConfirmed() == "FINAL-2"; }));
     EXPECT_TRUE(waitUntil([&] {

@@ -1,6 +1,8 @@
 #include "RegistrationFixture.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "ekyc_otp/EKycOTPNotifier.h"
 #include "ekyc_otp/EKycOtp.h"
@@ -211,6 +213,13 @@ QString RegistrationFixture::uniquePid() {
 QString RegistrationFixture::uniquePhone() {
     static int next = 30'000'000;
     return QStringLiteral("09") + QString::number(next++);
+}
+
+void RegistrationFixture::scrollToEnd() {
+    if (auto* scroll = top()->findChild<QScrollArea*>()) {
+        QApplication::processEvents();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
 }
 
 QString RegistrationFixture::shot(const QString& name) {

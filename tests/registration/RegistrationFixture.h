@@ -100,6 +100,8 @@ protected:
     static QString uniquePhone();
 
     QString shot(const QString& name);
+    // Scrolls the top page to its end (to show what lies below the fold).
+    void scrollToEnd();
 
     std::vector<HostEvent> events;
     std::vector<Toast> toasts;
