@@ -89,6 +89,7 @@ EKycAlertDialog::EKycAlertDialog(const QString& key, const QString& title, QWidg
     column->addWidget(body_);
     body_ = holder;
     scroll_->setWidget(holder);
+    holder->setAutoFillBackground(false);
 
     for (size_t i = 0; i < actionList_.size(); ++i) {
         auto* button = new DialogTextButton(actionList_[i].text, this);

@@ -36,6 +36,7 @@ EKycPage::EKycPage(BuildContext context, QWidget* parent)
     column_->setSpacing(0);
     column_->setAlignment(Qt::AlignTop);
     scroll_->setWidget(body);
+    body->setAutoFillBackground(false);  // the scroll area turns it on; the page paints its own
 }
 
 Route* EKycPage::route() const {

@@ -41,6 +41,13 @@ QString amountText(const QString& fee) {
 
 QFont cellFont(double size, QFont::Weight weight) { return EKycFonts::font(EKycFonts::kMedium, size, weight); }
 
+// A table cell's text on one line (numbers and amounts are not broken).
+EKycText* cellText(const QString& text, const QFont& font, const QColor& color, Qt::Alignment align) {
+    auto* label = new EKycText(text, font, color, align);
+    label->setWordWrap(false);
+    return label;
+}
+
 QWidget* header() {
     auto* box = new EKycRoundedBox(kHeaderFill, Qt::white, 1, EKycRoundedBox::Radii::top(16));
     box->setObjectName(QStringLiteral("accountListHeader"));
@@ -49,10 +56,10 @@ QWidget* header() {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(box->contentsMargins());
     row->setSpacing(0);
-    row->addWidget(new EKycText(QStringLiteral("Số tài khoản"), cellFont(12, QFont::DemiBold), grey, Qt::AlignHCenter), 1);
-    row->addWidget(new EKycText(QStringLiteral("Phí đăng ký"), cellFont(12, QFont::DemiBold), grey, Qt::AlignLeft), 1,
+    row->addWidget(cellText(QStringLiteral("Số tài khoản"), cellFont(12, QFont::DemiBold), grey, Qt::AlignHCenter), 1);
+    row->addWidget(cellText(QStringLiteral("Phí đăng ký"), cellFont(12, QFont::DemiBold), grey, Qt::AlignLeft), 1,
                    Qt::AlignCenter);
-    auto* choice = new EKycText(QStringLiteral("Lựa chọn"), cellFont(12, QFont::DemiBold), grey, Qt::AlignHCenter);
+    auto* choice = cellText(QStringLiteral("Lựa chọn"), cellFont(12, QFont::DemiBold), grey, Qt::AlignHCenter);
     choice->setFixedWidth(kChoiceWidth);
     row->addWidget(choice);
     return box;
@@ -141,7 +148,7 @@ EKycAccountList::EKycAccountList(BuildContext context, QWidget* parent) : QWidge
         numberRow->setContentsMargins(0, 0, 0, 0);
         numberRow->setSpacing(10);
         numberRow->addWidget(new AssetImage(QStringLiteral("assets/images/ic_account.png"), QSize(18, 14)));
-        numberRow->addWidget(new EKycText(offer.accountNumber, cellFont(12, QFont::DemiBold),
+        numberRow->addWidget(cellText(offer.accountNumber, cellFont(12, QFont::DemiBold),
                                           colors::color(colors::kValue), Qt::AlignHCenter));
         cells->addWidget(number, 1, Qt::AlignCenter);
 
@@ -149,12 +156,12 @@ EKycAccountList::EKycAccountList(BuildContext context, QWidget* parent) : QWidge
         auto* feeColumn = new QVBoxLayout(fees);
         feeColumn->setContentsMargins(0, 0, 0, 0);
         feeColumn->setSpacing(4);
-        auto* fee = new EKycText(feeText(offer.fee), cellFont(10, QFont::Normal), colors::color(colors::kValue),
+        auto* fee = cellText(feeText(offer.fee), cellFont(10, QFont::Normal), colors::color(colors::kValue),
                                  Qt::AlignHCenter);
         fee->setObjectName(QStringLiteral("fee"));
         QFont struck = cellFont(10, QFont::DemiBold);
         struck.setStrikeOut(true);
-        auto* offline = new EKycText(offlineFeeText(offer.feeOrigional), struck, colors::color(colors::kMediumText),
+        auto* offline = cellText(offlineFeeText(offer.feeOrigional), struck, colors::color(colors::kMediumText),
                                      Qt::AlignHCenter);
         offline->setObjectName(QStringLiteral("offlineFee"));
         feeColumn->addWidget(fee, 0, Qt::AlignHCenter);

@@ -27,6 +27,13 @@ constexpr int kRowHeight = 73;
 
 QFont cellFont(double size, QFont::Weight weight) { return EKycFonts::font(EKycFonts::kMedium, size, weight); }
 
+// A table cell's text: kept on its lines, not wrapped to the label's own guess of a width.
+EKycText* cellText(const QString& text, const QFont& font, const QColor& color) {
+    auto* label = new EKycText(text, font, color, Qt::AlignHCenter);
+    label->setWordWrap(false);
+    return label;
+}
+
 // Three equal cells, each centring its content.
 QWidget* threeCells(QWidget* box, QWidget* a, QWidget* b, QWidget* c) {
     auto* row = new QHBoxLayout(box);
@@ -62,14 +69,13 @@ QWidget* feeRow(const FeeDetailModel& model) {
                                    EKycRoundedBox::Radii::all(16));
     box->setObjectName(QStringLiteral("feeRow%1").arg(model.index));
     box->setFixedHeight(kRowHeight);
-    auto* band = new EKycText(model.packageNameDescription, cellFont(10, QFont::DemiBold), kCellText, Qt::AlignHCenter);
+    auto* band = cellText(model.packageNameDescription, cellFont(10, QFont::DemiBold), kCellText);
     auto* fee = new EKycRoundedBox(AppConfig::instance().getColor(), Qt::white, 1, EKycRoundedBox::Radii::all(16));
     fee->setFixedSize(100, 30);
     auto* feeLayout = new QHBoxLayout(fee);
     feeLayout->setContentsMargins(fee->contentsMargins());
-    feeLayout->addWidget(new EKycText(model.fee, cellFont(12, QFont::DemiBold), Qt::white, Qt::AlignHCenter), 0,
-                         Qt::AlignCenter);
-    auto* example = new EKycText(model.example, cellFont(10, QFont::Normal), kCellText, Qt::AlignHCenter);
+    feeLayout->addWidget(cellText(model.fee, cellFont(12, QFont::DemiBold), Qt::white), 0, Qt::AlignCenter);
+    auto* example = cellText(model.example, cellFont(10, QFont::Normal), kCellText);
     return threeCells(box, band, fee, example);
 }
 
@@ -85,7 +91,7 @@ QWidget* feeTable(const std::vector<FeeDetailModel>& rows, int width) {
     header->setFixedHeight(kHeaderHeight);
     const QColor brand = AppConfig::instance().getColor();
     auto title = [&](const char* text) {
-        return new EKycText(QString::fromUtf8(text), cellFont(12, QFont::DemiBold), brand, Qt::AlignHCenter);
+        return cellText(QString::fromUtf8(text), cellFont(12, QFont::DemiBold), brand);
     };
     column->addWidget(threeCells(header, title("Gói"), title("Phí đăng ký"), title("Ví dụ")));
     for (const FeeDetailModel& model : rows) column->addWidget(feeRow(model));
@@ -134,6 +140,7 @@ FeeDetailModal::FeeDetailModal(BuildContext context, QWidget* parent) : QWidget(
     column->addWidget(centredRow(pictureBox));
     column->addStretch(1);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false);  // the scroll area turns it on; the backdrop shows through
 }
 
 void FeeDetailModal::paintEvent(QPaintEvent*) {
