@@ -113,7 +113,8 @@ QCoro::Task<void> EKycStepOneNotifier::callStepOne(BuildContext context, bool ch
                 setStepOneResponseModel(answer);
                 sessionToConfirmed_ = answer.data.sessionToConfirmed;
                 AppData::instance().setValue(QStringLiteral("JWT"), answer.data.jwt);
-                context.navigator().push(createStepScreen(context, {StepScreen::stepTwo, QString()}));
+                const StepTarget accountNumber{StepScreen::stepTwo, QString()};
+                context.navigator().push(createStepScreen(context, accountNumber));
             }
         }
     } catch (const std::exception& e) {

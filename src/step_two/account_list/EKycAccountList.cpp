@@ -1,10 +1,8 @@
 #include "step_two/account_list/EKycAccountList.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "components/EKycColors.h"
