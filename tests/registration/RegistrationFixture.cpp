@@ -38,11 +38,11 @@ void RegistrationFixture::SetUp() {
     messenger_ = std::make_unique<LocalBinaryMessenger>();
     BinaryMessenger::setDefaultMessenger(&messenger_->moduleSide());
     BinaryMessenger& host = messenger_->hostSide();
-    const QString config = QStringLiteral(R"({"partner_code":"KORVEL_PARTNER","color":"#00A651","env":"dev",)"
-                                          R"("logo_ratio":3,"logo":"%1media/partner-logo.png"})")
-                               .arg(backend_->base());
-    MethodChannel(QStringLiteral("config"), &host).setMethodCallHandler([config](const MethodCall&) -> QVariant {
-        return config;
+    configAnswer = QStringLiteral(R"({"partner_code":"KORVEL_PARTNER","color":"#00A651","env":"dev",)"
+                                  R"("logo_ratio":3,"logo":"%1media/partner-logo.png"})")
+                       .arg(backend_->base());
+    MethodChannel(QStringLiteral("config"), &host).setMethodCallHandler([this](const MethodCall&) -> QVariant {
+        return configAnswer;
     });
     MethodChannel(QStringLiteral("event"), &host).setMethodCallHandler([this](const MethodCall& call) -> QVariant {
         events.push_back({call.method, call.arguments.toString()});
@@ -64,6 +64,15 @@ void RegistrationFixture::startApp() {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app_->window()));
     ASSERT_TRUE(waitUntil([this] { return console->contains("SET-CONFIG result "); }));
     QApplication::processEvents();
+}
+
+void RegistrationFixture::restartApp(const QString& config) {
+    configAnswer = config;
+    app_.reset();
+    QApplication::processEvents();
+    console.reset();  // one capture at a time: the old one's end would stop the new one
+    console = std::make_unique<ConsoleCapture>();
+    startApp();
 }
 
 void RegistrationFixture::TearDown() {

@@ -44,6 +44,8 @@ protected:
 
     // Starts the module (the home screen asks the host for its configuration first).
     void startApp();
+    // Starts it again (fresh state holders) with the host answering `config` to "set_config".
+    void restartApp(const QString& config);
 
     static LocalBackend& backend() { return *backend_; }
     EKycApp& app() { return *app_; }
@@ -108,6 +110,7 @@ protected:
     std::vector<QVariant> closeRequests;
     std::function<QVariant()> closeAnswer = [] { return QVariant(QStringLiteral("true")); };
     int moduleClosed = 0;
+    QString configAnswer;
     std::unique_ptr<ConsoleCapture> console;
 
 private:

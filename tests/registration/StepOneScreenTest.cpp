@@ -206,3 +206,17 @@ TEST_F(StepOneScreen, AnswersWithoutAnOtpRouteByToken) {
     EXPECT_TRUE(need<EKycButtonAction>("submit")->isEnabled());
     EXPECT_FALSE(need<EKycButtonAction>("submit")->loading());
 }
+
+TEST_F(StepOneScreen, WithoutAPartnerCodeFromTheHostRegistrationsSendAnEmptyOne) {
+    restartApp(QStringLiteral(R"({"env":"dev"})"));
+    EXPECT_EQ(holder<EKycStepOneNotifier>().partnerCode(), "");
+    submitStepOne(uniquePhone(), uniquePid());
+    EXPECT_EQ(body(requestsTo("user-api/lead-auth/public/api/register").at(0))["partnerCode"], "");
+
+    // An answer that is not a configuration is printed and changes nothing; step one still works.
+    restartApp(QStringLiteral(R"({"env":"dev","partner_code":7})"));
+    EXPECT_TRUE(console->contains("SET-CONFIG result "));
+    EXPECT_EQ(holder<EKycStepOneNotifier>().partnerCode(), "");
+    EXPECT_EQ(routeNames(), QStringList{"EKycStepOne"});
+    EXPECT_TRUE(need("submit"));
+}

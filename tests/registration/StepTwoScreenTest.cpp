@@ -112,6 +112,9 @@ TEST_F(StepTwoScreen, ASpecialNumberIsFoundByItsTailAndChosenByLength) {
     QApplication::sendEvent(need("tailField"), &vietnamese);
     QTest::keyClick(QApplication::focusWidget(), 'x');
     EXPECT_EQ(stepTwo().tailNumber(), "686868868");
+    replaceText(need("tailField"), "1234567890123456");
+    EXPECT_EQ(stepTwo().tailNumber(), "123456789012345") << "at most 15 characters";
+    EXPECT_EQ(stepTwo().selectedTailNumberType(), 3);
     replaceText(need("tailField"), "6868");
     EXPECT_EQ(stepTwo().selectedTailNumberType(), 0);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "tailField") << "the field keeps the focus across rebuilds";
