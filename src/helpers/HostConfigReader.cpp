@@ -51,7 +51,10 @@ HostConfig HostConfigReader::parse(const QVariant& answer) {
 QCoro::Task<std::optional<HostConfig>> HostConfigReader::request() {
     Console::print(QStringLiteral("EKYC SET-CONFIG start version 1.0.4"));
     try {
-        const QVariant answer = co_await MethodChannel(QStringLiteral("config")).invokeMethod(QStringLiteral("set_config"));
+        // Named locals: g++ 12 mishandles temporaries that live across a co_await.
+        MethodChannel channel(QStringLiteral("config"));
+        QCoro::Task<QVariant> call = channel.invokeMethod(QStringLiteral("set_config"));
+        const QVariant answer = co_await call;
         Console::print(QStringLiteral("SET-CONFIG result ") + answer.toString());
         co_return parse(answer);
     } catch (const std::exception& e) {

@@ -9,7 +9,7 @@
 #include <qcoro/qcorotask.h>
 #include <vector>
 
-#include "BackendProcess.h"
+#include "support/BackendProcess.h"
 #include "helpers/ToastHelper.h"
 #include "helpers/app_config.h"
 #include "helpers/app_data.h"

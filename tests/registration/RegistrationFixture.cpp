@@ -20,7 +20,7 @@ std::ostream& operator<<(std::ostream& os, const Toast& t) {
 }
 
 void RegistrationFixture::SetUpTestSuite() {
-    backend_ = std::make_unique<LocalBackend>(QString::fromLatin1(kTestOtp));
+    backend_ = std::make_unique<BackendProcess>(QStringList{"--port", "0", "--otp", kTestOtp});
 }
 
 void RegistrationFixture::TearDownTestSuite() { backend_.reset(); }
@@ -31,7 +31,7 @@ void RegistrationFixture::SetUp() {
     console = std::make_unique<ConsoleCapture>();
     ToastHelper::setDisplayMsForTesting(150);
     EKycOtp::setTickMsForTesting(0);
-    qputenv("EKYC_BASE_URL_DEV", backend_->base().toUtf8());
+    qputenv("EKYC_BASE_URL_DEV", backend_->httpBase().toUtf8());
     AppData::instance().setValue(QStringLiteral("JWT"), QString());
     Platform::setCurrent(PlatformKind::other);
 
@@ -40,7 +40,7 @@ void RegistrationFixture::SetUp() {
     BinaryMessenger& host = messenger_->hostSide();
     configAnswer = QStringLiteral(R"({"partner_code":"KORVEL_PARTNER","color":"#00A651","env":"dev",)"
                                   R"("logo_ratio":3,"logo":"%1media/partner-logo.png"})")
-                       .arg(backend_->base());
+                       .arg(backend_->httpBase());
     MethodChannel(QStringLiteral("config"), &host).setMethodCallHandler([this](const MethodCall&) -> QVariant {
         return configAnswer;
     });

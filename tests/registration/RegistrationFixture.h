@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "LocalBackend.h"
+#include "support/BackendProcess.h"
 #include "app/EKycApp.h"
 #include "platform/BinaryMessenger.h"
 #include "platform/Navigator.h"
@@ -21,7 +21,6 @@
 namespace ekyc::test {
 
 // The dev OTP the local back end is started with.
-inline constexpr const char* kTestOtp = "246810";
 
 struct HostEvent {
     QString name;
@@ -47,7 +46,7 @@ protected:
     // Starts it again (fresh state holders) with the host answering `config` to "set_config".
     void restartApp(const QString& config);
 
-    static LocalBackend& backend() { return *backend_; }
+    static BackendProcess& backend() { return *backend_; }
     EKycApp& app() { return *app_; }
     BuildContext context() { return app_->buildContext(); }
     Navigator& navigator() { return app_->window().navigator(); }
@@ -116,7 +115,7 @@ protected:
 private:
     void recordToasts();
 
-    static inline std::unique_ptr<LocalBackend> backend_;
+    static inline std::unique_ptr<BackendProcess> backend_;
     std::unique_ptr<LocalBinaryMessenger> messenger_;
     std::unique_ptr<EKycApp> app_;
 };

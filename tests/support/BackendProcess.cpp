@@ -1,4 +1,4 @@
-#include "BackendProcess.h"
+#include "support/BackendProcess.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
