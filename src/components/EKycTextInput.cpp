@@ -104,9 +104,10 @@ void EKycTextInput::paintEvent(QPaintEvent* event) {
 }
 
 void EKycTextInput::focusInEvent(QFocusEvent* event) {
-    if (event->reason() == Qt::ActiveWindowFocusReason && !everFocused_) {
+    if (event->reason() == Qt::ActiveWindowFocusReason && !everFocused_ && !underMouse()) {
         // A window's first activation hands the focus to its first field; on a phone a field is focused
         // only by a tap, and a field focused unasked would later report a loss the user never caused.
+        // A click on the field that also activates the window is such a tap.
         window()->setFocus(Qt::ActiveWindowFocusReason);
         return;
     }
