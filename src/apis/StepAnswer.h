@@ -5,6 +5,9 @@
 #include "apis/models/JsonFields.h"
 #include "helpers/ToastHelper.h"
 
+#include <optional>
+#include <qcoro/qcorotask.h>
+
 namespace ekyc {
 
 // Status 200: the model, whatever the envelope says. Otherwise the black toast and ApiError.
@@ -14,6 +17,30 @@ Model readStepAnswer(const ApiResponse& response) {
     const QString message = QString::fromUtf8(ApiHelper::kGenericError);
     ToastHelper::show(message);
     throw ApiError(message);
+}
+
+// The request and the reading of its answer, for each step service. Requests are held in named
+// locals across the co_await: g++ 12 mishandles temporaries there.
+template <class Model>
+QCoro::Task<Model> postForAnswer(QString path, std::optional<QString> body) {
+    QCoro::Task<ApiResponse> request = ApiHelper().post(path, std::move(body));
+    const ApiResponse response = co_await std::move(request);
+    co_return readStepAnswer<Model>(response);
+}
+
+// `logAnswer` false reads through getNoLog (long lists that would flood the console).
+template <class Model>
+QCoro::Task<Model> getForAnswer(QString path, bool logAnswer = true) {
+    const ApiHelper client;
+    ApiResponse response;
+    if (logAnswer) {
+        QCoro::Task<ApiResponse> request = client.get(path);  // tasks start at once: one per branch
+        response = co_await std::move(request);
+    } else {
+        QCoro::Task<ApiResponse> request = client.getNoLog(path);
+        response = co_await std::move(request);
+    }
+    co_return readStepAnswer<Model>(response);
 }
 
 }  // namespace ekyc

@@ -9,22 +9,8 @@
 namespace ekyc {
 namespace {
 
-template <class Model>
-QCoro::Task<Model> postFor(QString path, std::optional<QString> body) {
-    QCoro::Task<ApiResponse> request = ApiHelper().post(path, std::move(body));
-    const ApiResponse response = co_await std::move(request);
-    co_return readStepAnswer<Model>(response);
-}
-
-template <class Model>
-QCoro::Task<Model> getFor(QString path, bool logAnswer = true) {
-    QCoro::Task<ApiResponse> request = logAnswer ? ApiHelper().get(path) : ApiHelper().getNoLog(path);  // named: see ApiHelper
-    const ApiResponse response = co_await std::move(request);
-    co_return readStepAnswer<Model>(response);
-}
-
 QCoro::Task<DAOResponseModel> getReferrer(QString path) {
-    QCoro::Task<DAOResponseModel> lookup = getFor<DAOResponseModel>(std::move(path));
+    QCoro::Task<DAOResponseModel> lookup = getForAnswer<DAOResponseModel>(std::move(path));
     DAOResponseModel answer = co_await std::move(lookup);
     Console::print(QStringLiteral("AAAA: ") + answer.data.name);
     co_return answer;
@@ -33,15 +19,15 @@ QCoro::Task<DAOResponseModel> getReferrer(QString path) {
 }  // namespace
 
 QCoro::Task<LeadInfoResponseModel41> StepFourApi::getLeadInfo41() const {
-    return getFor<LeadInfoResponseModel41>(QStringLiteral("user-api/lead-auth/private/api/get-lead"));
+    return getForAnswer<LeadInfoResponseModel41>(QStringLiteral("user-api/lead-auth/private/api/get-lead"));
 }
 
 QCoro::Task<LeadInfoResponseModel> StepFourApi::getLeadInfo42() const {
-    return getFor<LeadInfoResponseModel>(QStringLiteral("user-api/lead-auth/private/api/leadInfo"));
+    return getForAnswer<LeadInfoResponseModel>(QStringLiteral("user-api/lead-auth/private/api/leadInfo"));
 }
 
 QCoro::Task<CardInfoResponseModel> StepFourApi::getListCards() const {
-    return getFor<CardInfoResponseModel>(QStringLiteral("user-api/lead-auth/private/api/cardInfo"));
+    return getForAnswer<CardInfoResponseModel>(QStringLiteral("user-api/lead-auth/private/api/cardInfo"));
 }
 
 QCoro::Task<DAOResponseModel> StepFourApi::getDAO(const QString& daoNumber) const {
@@ -51,31 +37,31 @@ QCoro::Task<DAOResponseModel> StepFourApi::getDAO(const QString& daoNumber) cons
 }
 
 QCoro::Task<ProvinceResponseModel> StepFourApi::getProvinceHasBranch() const {
-    return getFor<ProvinceResponseModel>(QStringLiteral("user-api/static/province/find-all?hasBranch=true"), false);
+    return getForAnswer<ProvinceResponseModel>(QStringLiteral("user-api/static/province/find-all?hasBranch=true"), false);
 }
 
 QCoro::Task<ProvinceResponseModel> StepFourApi::getProvinceNotHasBranch() const {
-    return getFor<ProvinceResponseModel>(QStringLiteral("user-api/static/province/find-all?hasBranch=false"), false);
+    return getForAnswer<ProvinceResponseModel>(QStringLiteral("user-api/static/province/find-all?hasBranch=false"), false);
 }
 
 QCoro::Task<BaseResponseModel> StepFourApi::submitFourPointOne(const FourPointOneRequestModel& request) const {
-    return postFor<BaseResponseModel>(QStringLiteral("user-api/lead-auth/private/api/additional/information"),
+    return postForAnswer<BaseResponseModel>(QStringLiteral("user-api/lead-auth/private/api/additional/information"),
                                       request.toJson());
 }
 
 QCoro::Task<BaseResponseModel> StepFourApi::submitFourPointTwo(const FourPointTwoRequestModel& request) const {
-    return postFor<BaseResponseModel>(QStringLiteral("user-api/lead-auth/private/api/stepFourSubmit"),
+    return postForAnswer<BaseResponseModel>(QStringLiteral("user-api/lead-auth/private/api/stepFourSubmit"),
                                       request.toJson());
 }
 
 QCoro::Task<StepOneResponseModel> StepFourApi::registerOTPFinalStep() const {
-    return postFor<StepOneResponseModel>(QStringLiteral("user-api/lead-auth/private/api/registerOTP"), std::nullopt);
+    return postForAnswer<StepOneResponseModel>(QStringLiteral("user-api/lead-auth/private/api/registerOTP"), std::nullopt);
 }
 
 QCoro::Task<FinishResponseModel> StepFourApi::stepFourConfirmOtp(const QString& sessionToConfirmed,
                                                                  const QString& otp) const {
     const StepFourOTPConfirmRequestModel request{sessionToConfirmed, otp};
-    return postFor<FinishResponseModel>(QStringLiteral("/user-api/lead-auth/private/api/confirmOTP"),
+    return postForAnswer<FinishResponseModel>(QStringLiteral("/user-api/lead-auth/private/api/confirmOTP"),
                                         request.toJson());
 }
 

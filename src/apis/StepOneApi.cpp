@@ -5,28 +5,18 @@
 #include "apis/models/request/StepOneRequestModel.h"
 
 namespace ekyc {
-namespace {
-
-template <class Model>
-QCoro::Task<Model> postFor(QString path, QString body) {
-    QCoro::Task<ApiResponse> request = ApiHelper().post(path, body);
-    const ApiResponse response = co_await std::move(request);
-    co_return readStepAnswer<Model>(response);
-}
-
-}  // namespace
 
 QCoro::Task<StepOneResponseModel> StepOneApi::stepOneSubmit(const QString& phone, const QString& pid,
                                                             const QString& partnerCode) const {
     const StepOneRequestModel request{phone, pid, ApiHelper::clientId(), partnerCode};
-    return postFor<StepOneResponseModel>(QStringLiteral("user-api/lead-auth/public/api/register"), request.toJson());
+    return postForAnswer<StepOneResponseModel>(QStringLiteral("user-api/lead-auth/public/api/register"), request.toJson());
 }
 
 QCoro::Task<StepOneResponseModel> StepOneApi::stepOneSubmitChangePhoneNumber(const QString& phone,
                                                                              const QString& pid,
                                                                              const QString& partnerCode) const {
     const StepOneRequestModel request{phone, pid, ApiHelper::clientId(), partnerCode};
-    return postFor<StepOneResponseModel>(QStringLiteral("user-api/lead-auth/public/api/update-phone"),
+    return postForAnswer<StepOneResponseModel>(QStringLiteral("user-api/lead-auth/public/api/update-phone"),
                                          request.toJson());
 }
 
@@ -35,7 +25,7 @@ QCoro::Task<StepOneConfirmOTPResponseModel> StepOneApi::stepOneConfirmOtp(const 
                                                                           const QString& otp,
                                                                           const QString& partnerCode) const {
     const StepOneConfirmOTPRequestModel request{phone, pid, ApiHelper::clientId(), sessionToConfirmed, otp, partnerCode};
-    return postFor<StepOneConfirmOTPResponseModel>(QStringLiteral("/user-api/lead-auth/public/api/confirmOTP"),
+    return postForAnswer<StepOneConfirmOTPResponseModel>(QStringLiteral("/user-api/lead-auth/public/api/confirmOTP"),
                                                    request.toJson());
 }
 
