@@ -19,7 +19,6 @@ packages=(
   libyuv-dev
   fonts-dejavu-core
   python-matplotlib-data
-  ffmpeg xvfb x11vnc
   nodejs
 )
 
