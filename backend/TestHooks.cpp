@@ -38,22 +38,22 @@ std::optional<Reply> TestHooks::handle(const Call& call) {
         return json(200, Json{{"status", "SUCCESS"}});
     }
     if (call.method == "POST" && call.path == "/__test/fault") {
-        const Json spec = Json::parse(call.body, nullptr, false);
-        if (!spec.is_object() || !spec.contains("path") || !spec["path"].is_string())
+        const Json scripted = Json::parse(call.body, nullptr, false);
+        if (!scripted.is_object() || !scripted.contains("path") || !scripted["path"].is_string())
             return json(400, Json{{"status", "FAIL"}, {"message", "fault needs at least a path"}});
         Fault fault;
-        fault.method = spec.value("method", "POST");
-        fault.path = normalizedPath(spec["path"].get<std::string>());
-        fault.reply.status = spec.value("status", 200);
-        fault.reply.contentType = spec.value("contentType", "application/json; charset=utf-8");
-        fault.reply.body = spec.value("body", "");
-        if (spec.contains("bodyHex") && spec["bodyHex"].is_string()) {  // bytes that are not UTF-8
-            const std::string hex = spec["bodyHex"].get<std::string>();
+        fault.method = scripted.value("method", "POST");
+        fault.path = normalizedPath(scripted["path"].get<std::string>());
+        fault.reply.status = scripted.value("status", 200);
+        fault.reply.contentType = scripted.value("contentType", "application/json; charset=utf-8");
+        fault.reply.body = scripted.value("body", "");
+        if (scripted.contains("bodyHex") && scripted["bodyHex"].is_string()) {  // bytes that are not UTF-8
+            const std::string hex = scripted["bodyHex"].get<std::string>();
             fault.reply.body.clear();
             for (size_t i = 0; i + 1 < hex.size(); i += 2) fault.reply.body += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
         }
-        fault.times = spec.value("times", 1);
-        fault.delayMs = spec.value("delayMs", 0);
+        fault.times = scripted.value("times", 1);
+        fault.delayMs = scripted.value("delayMs", 0);
         faults_.push_back(std::move(fault));
         return json(200, Json{{"status", "SUCCESS"}});
     }

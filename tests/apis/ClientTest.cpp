@@ -23,24 +23,8 @@ namespace {
 
 class ClientTest : public WireFixture {
 protected:
-    QString writeFile(const QString& name, const QByteArray& bytes) {
-        const QString path = dir_.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-    static QByteArray jpeg() {
-        QImage image(64, 40, QImage::Format_RGB32);
-        image.fill(QColor(30, 90, 160));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG", 100);
-        return bytes;
-    }
+    static QByteArray jpeg() { return WireFixture::jpeg(QSize{64, 40}, QColor(30, 90, 160)); }
 
-    QTemporaryDir dir_;
 };
 
 TEST_F(ClientTest, RequestsWithoutTokenCarryTheHeadersInTheShortOrder) {

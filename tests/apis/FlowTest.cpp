@@ -43,22 +43,7 @@ Page fetch(const QString& url) {
 
 class FlowTest : public WireFixture {
 protected:
-    QString writeFile(const QString& name, const QByteArray& bytes) {
-        const QString path = dir_.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-    static QByteArray jpeg() {
-        QImage image(96, 60, QImage::Format_RGB32);
-        image.fill(QColor(220, 200, 160));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG", 100);
-        return bytes;
-    }
+    static QByteArray jpeg() { return WireFixture::jpeg(QSize{96, 60}, QColor(220, 200, 160)); }
     // Registration and OTP for a new lead; stores the token.
     StepOneConfirmOTPResponseModel signIn(const QString& phone, const QString& pid) {
         const StepOneResponseModel registered = run(StepOneApi().stepOneSubmit(phone, pid, "KORVEL_PARTNER"));
@@ -68,8 +53,6 @@ protected:
         AppData::instance().setValue("JWT", confirmed.data.jwt);
         return confirmed;
     }
-
-    QTemporaryDir dir_;
 };
 
 TEST_F(FlowTest, ANewCustomerOpensAnAccountFromRegistrationToTheFinalAnswer) {

@@ -2,7 +2,11 @@
 // A phone window for toasts, a console capture and one local back end per test suite.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
 #include <set>
@@ -49,6 +53,26 @@ protected:
         Platform::setCurrent(PlatformKind::android);
         backend_->reset();
     }
+
+    // A file for an upload, in a folder of this test's own.
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    static QByteArray jpeg(QSize size, QColor fill) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(fill);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 100);
+        return bytes;
+    }
+
+    QTemporaryDir dir_;
 
     void TearDown() override {
         while (window_.navigator().pop()) {}
