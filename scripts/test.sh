@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test, then the fuzz targets for a bounded time.
+# runs the fuzz targets for a bounded time, then every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -15,8 +15,10 @@ export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 
+# The fuzz targets first, so the test summary is the run's last word.
 if [ -f fuzz/CMakeLists.txt ]; then
   bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 fi
+
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
