@@ -69,6 +69,7 @@ EKycOtp::EKycOtp(BuildContext context, QString type, QString code, QWidget* pare
 
     connect(&context.read<EKycStepOneNotifier>(), &ChangeNotifier::changed, this, &EKycOtp::rebuild);
     connect(&context.read<EKycOTPNotifier>(), &ChangeNotifier::changed, this, &EKycOtp::rebuild);
+    timer_->setObjectName(QStringLiteral("countdownTimer"));
     connect(timer_, &QTimer::timeout, this, &EKycOtp::onTick);
     startTimer();
 }

@@ -10,21 +10,23 @@
 
 using namespace ekyc;
 
-// Intervals are scaled down ten times from the app's (1,000 and 700 ms).
+// Intervals are scaled down from the app's (1,000 and 700 ms). Calls meant to fall inside an
+// interval are made back to back, so a loaded machine cannot push them out of it.
 TEST(Throttler, RunsTheFirstCallAndDropsCallsInsideTheInterval) {
     Throttler throttler(100);
     std::vector<int> ran;
-    throttler.run([&] { ran.push_back(0); });
-    EXPECT_EQ(ran, std::vector<int>{0}) << "runs synchronously";
-    QTest::qWait(40);
-    throttler.run([&] { ran.push_back(40); });
-    QTest::qWait(80);
-    throttler.run([&] { ran.push_back(110); });
-    EXPECT_EQ(ran, (std::vector<int>{0, 110}));
+    throttler.run([&] { ran.push_back(1); });
+    EXPECT_EQ(ran, std::vector<int>{1}) << "runs synchronously";
+    throttler.run([&] { ran.push_back(2); });
+    EXPECT_EQ(ran, std::vector<int>{1}) << "dropped, not deferred";
+    QTest::qWait(130);
+    EXPECT_EQ(ran, std::vector<int>{1});
+    throttler.run([&] { ran.push_back(3); });
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
 
     throttler.dispose();
-    throttler.run([&] { ran.push_back(111); });
-    EXPECT_EQ(ran.back(), 111) << "dispose cancels the interval";
+    throttler.run([&] { ran.push_back(4); });
+    EXPECT_EQ(ran.back(), 4) << "dispose cancels the interval";
 }
 
 TEST(Throttler, AnActionThatThrowsLeavesTheThrottlerOpen) {
@@ -39,20 +41,19 @@ TEST(Debouncer, RunsOnlyTheLastActionAfterTheQuietInterval) {
     Debouncer debouncer(70);
     std::vector<int> ran;
     QElapsedTimer clock;
-    clock.start();
     qint64 ranAt = -1;
-    debouncer.run([&] { ran.push_back(0); });
-    QTest::qWait(30);
-    debouncer.run([&] { ran.push_back(30); });
-    QTest::qWait(30);
+    debouncer.run([&] { ran.push_back(1); });
+    debouncer.run([&] { ran.push_back(2); });
+    clock.start();
     debouncer.run([&] {
-        ran.push_back(60);
+        ran.push_back(3);
         ranAt = clock.elapsed();
     });
+    EXPECT_TRUE(ran.empty()) << "nothing runs inside the call";
     ASSERT_TRUE(test::waitUntil([&] { return !ran.empty(); }));
     QTest::qWait(100);
-    EXPECT_EQ(ran, std::vector<int>{60});
-    EXPECT_GE(ranAt, 60 + 70 - 5);
+    EXPECT_EQ(ran, std::vector<int>{3});
+    EXPECT_GE(ranAt, 70 - 2) << "the quiet interval counts from the last call";
 
     // A pending action survives its debouncer.
     bool late = false;

@@ -70,7 +70,6 @@ TEST_F(ToastFixture, ClosingStepLeavesAPageOpenedAboveTheToast) {
 
 TEST_F(ToastFixture, EachOfTwoToastsClosesItself) {
     ToastHelper::show("first");
-    QTest::qWait(40);
     ToastHelper::show("second", true);
     EXPECT_EQ(nav.routes().size(), 3u);
     ASSERT_TRUE(waitUntil([&] { return nav.routes().size() == 1; }, std::chrono::seconds(2)));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QTimer>
 #include <QUrl>
 
 #include "components/EKycButtonAction.h"
@@ -110,10 +111,17 @@ TEST_F(OtpScreen, TheCountdownGatesTheResendAndTheNewCodeConfirms) {
     EXPECT_FALSE(screen->isExpired());
     EXPECT_EQ(requestsTo(kRegister).size(), 1u);
 
-    // 180 ticks show 180 down to 0; the next one turns the link on.
-    ASSERT_TRUE(waitUntil([&] { return screen->countdown() == 0; }, kCountdownWait));
-    EXPECT_FALSE(screen->isExpired());
+    // 180 ticks show 180 down to 0; the next one turns the link on. The state is read right after
+    // each tick (this connection runs after the screen's own), so a busy machine cannot skip one.
+    std::vector<std::pair<int, bool>> afterTicks;
+    auto* ticker = screen->findChild<QTimer*>(QStringLiteral("countdownTimer"));
+    ASSERT_TRUE(ticker);
+    QObject::connect(ticker, &QTimer::timeout, screen,
+                     [&] { afterTicks.emplace_back(screen->countdown(), screen->isExpired()); });
     ASSERT_TRUE(waitUntil([&] { return screen->isExpired(); }, kCountdownWait));
+    ASSERT_GE(afterTicks.size(), 2u);
+    EXPECT_EQ(afterTicks.back(), std::make_pair(0, true));
+    EXPECT_EQ(afterTicks[afterTicks.size() - 2], std::make_pair(0, false));
     EXPECT_EQ(need<QLabel>("countdown")->text(), " 0 ");
     EXPECT_EQ(need<EKycTextButton>("resend")->color(), QColor(0x00, 0xA6, 0x51)) << "the brand colour once expired";
     shot("otp_expired");
