@@ -106,42 +106,18 @@ struct Fields {
     }
 
     static Field<C> decimal(const char* name, double C::*m, double fallback = 0.0) {
-        return {name,
-                [=](C& c, const Json* v, const char* owner) {
-                    if (!v) {
-                        c.*m = fallback;
-                        return;
-                    }
-                    if (!v->is_number_float()) failType(owner, name, "a decimal number", *v);
-                    c.*m = v->get<double>();
-                },
+        return {name, scalarReader<double>(name, m, fallback, &Json::is_number_float, "a decimal number"),
                 [=](const C& c, OrderedJson& out) { out[name] = c.*m; }};
     }
 
     static Field<C> flag(const char* name, bool C::*m, bool fallback = false) {
-        return {name,
-                [=](C& c, const Json* v, const char* owner) {
-                    if (!v) {
-                        c.*m = fallback;
-                        return;
-                    }
-                    if (!v->is_boolean()) failType(owner, name, "a boolean", *v);
-                    c.*m = v->get<bool>();
-                },
+        return {name, scalarReader<bool>(name, m, fallback, &Json::is_boolean, "a boolean"),
                 [=](const C& c, OrderedJson& out) { out[name] = c.*m; }};
     }
 
     static Field<C> optionalFlag(const char* name, std::optional<bool> C::*m,
                                  std::optional<bool> fallback = std::nullopt) {
-        return {name,
-                [=](C& c, const Json* v, const char* owner) {
-                    if (!v) {
-                        c.*m = fallback;
-                        return;
-                    }
-                    if (!v->is_boolean()) failType(owner, name, "a boolean or null", *v);
-                    c.*m = v->get<bool>();
-                },
+        return {name, scalarReader<bool>(name, m, fallback, &Json::is_boolean, "a boolean or null"),
                 [=](const C& c, OrderedJson& out) {
                     if (c.*m)
                         out[name] = *(c.*m);
@@ -224,6 +200,21 @@ struct Fields {
                     for (const Json& item : c.*m) array.push_back(OrderedJson::parse(item.dump()));
                     out[name] = std::move(array);
                 }};
+    }
+
+private:
+    // Absent or null takes the fallback; otherwise the JSON type must match and the value is taken as is.
+    template <class T, class Member>
+    static auto scalarReader(const char* name, Member C::*m, Member fallback, bool (Json::*isType)() const noexcept,
+                             const char* expected) {
+        return [=](C& c, const Json* v, const char* owner) {
+            if (!v) {
+                c.*m = fallback;
+                return;
+            }
+            if (!(v->*isType)()) failType(owner, name, expected, *v);
+            c.*m = v->template get<T>();
+        };
     }
 };
 
