@@ -150,6 +150,22 @@ void checkBias(const OpChecker& c, std::size_t index, int channels) {
                                               std::to_string(channels) + " output channels");
 }
 
+// Strides, dilation, kernel, activation and output shape, alike for both convolutions.
+template <class Options>
+void setConvolutionWindow(OpChecker& c, const Options& options, const GraphTensor& input, const GraphTensor& filter,
+                          int outChannels) {
+    OpParams& p = c.params();
+    p.strideH = options.stride_h();
+    p.strideW = options.stride_w();
+    p.dilationH = options.dilation_h_factor();
+    p.dilationW = options.dilation_w_factor();
+    p.kernelH = filter.shape[1];
+    p.kernelW = filter.shape[2];
+    c.setActivation(options.fused_activation_function());
+    const auto [oh, ow] = c.window2D(input, p.kernelH, p.kernelW, options.padding());
+    c.expectOutputShape({input.shape[0], oh, ow, outChannels});
+}
+
 void conv2D(OpChecker& c) {
     c.requireCounts(2, 3, 1);
     const auto* options = c.source().builtin_options_as_Conv2DOptions();
@@ -163,16 +179,7 @@ void conv2D(OpChecker& c) {
                std::to_string(input.shape[3]));
     const int outChannels = filter.shape[0];
     checkBias(c, 2, outChannels);
-    OpParams& p = c.params();
-    p.strideH = options->stride_h();
-    p.strideW = options->stride_w();
-    p.dilationH = options->dilation_h_factor();
-    p.dilationW = options->dilation_w_factor();
-    p.kernelH = filter.shape[1];
-    p.kernelW = filter.shape[2];
-    c.setActivation(options->fused_activation_function());
-    const auto [oh, ow] = c.window2D(input, p.kernelH, p.kernelW, options->padding());
-    c.expectOutputShape({input.shape[0], oh, ow, outChannels});
+    setConvolutionWindow(c, *options, input, filter, outChannels);
     c.op().kind = OpKind::Conv2D;
 }
 
@@ -194,15 +201,7 @@ void depthwiseConv2D(OpChecker& c) {
     checkBias(c, 2, outChannels);
     OpParams& p = c.params();
     p.depthMultiplier = multiplier;
-    p.strideH = options->stride_h();
-    p.strideW = options->stride_w();
-    p.dilationH = options->dilation_h_factor();
-    p.dilationW = options->dilation_w_factor();
-    p.kernelH = filter.shape[1];
-    p.kernelW = filter.shape[2];
-    c.setActivation(options->fused_activation_function());
-    const auto [oh, ow] = c.window2D(input, p.kernelH, p.kernelW, options->padding());
-    c.expectOutputShape({input.shape[0], oh, ow, outChannels});
+    setConvolutionWindow(c, *options, input, filter, outChannels);
     c.op().kind = OpKind::DepthwiseConv2D;
 }
 
