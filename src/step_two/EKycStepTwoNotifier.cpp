@@ -98,23 +98,22 @@ void EKycStepTwoNotifier::setSelectedEKycStepTwoSelectButtonIndex(int index) {
     notifyListeners();
 }
 
-void EKycStepTwoNotifier::clearSearchWhenSelectPhoneNumber() {
+void EKycStepTwoNotifier::resetSearch() {
     specialNumberType_ = kPhoneNumberType;
     tailNumber_.clear();
     selectedTailNumberType_ = 0;
     lstEKycAccountListModel_.clear();
     lstEKycStepTwoSelectButtonModel_.clear();
     selectedEKycStepTwoSelectButtonIndex_ = 0;
+}
+
+void EKycStepTwoNotifier::clearSearchWhenSelectPhoneNumber() {
+    resetSearch();
     notifyListeners();
 }
 
 void EKycStepTwoNotifier::clearData() {
-    specialNumberType_ = kPhoneNumberType;
-    tailNumber_.clear();
-    selectedTailNumberType_ = 0;
-    lstEKycAccountListModel_.clear();
-    lstEKycStepTwoSelectButtonModel_.clear();
-    selectedEKycStepTwoSelectButtonIndex_ = 0;
+    resetSearch();
     isLoading_ = false;
     isLoadingUnselectedAccount_ = false;
     selectingAccountNumber_.clear();

@@ -68,6 +68,8 @@ public:
     static std::optional<double> readFee(const QString& fee);
 
 private:
+    // Back to phone-number mode with no tail, chips or rows.
+    void resetSearch();
     void takeSearchAnswer(const SearchSpecialAccountResponseModel& answer);
 
     QString lastStep_;
