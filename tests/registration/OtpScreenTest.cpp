@@ -213,6 +213,21 @@ TEST_F(OtpScreen, ACompletedLeadIsSentToTheMobileApp) {
 }
 
 TEST_F(OtpScreen, AConfirmedLeadResumesAtItsLastStepInPlaceOfTheOtpScreen) {
+    // Back to step one, submit again, and confirm with the back end answering `data`.
+    auto reconfirmWithAnswer = [&](const nlohmann::json& data) {
+        click(need("back"));
+        waitForTop("EKycStepOne");
+        click(need("submit"));
+        waitForTop("EKycOtp");
+        backend().scriptAnswer({{"path", "/" + kConfirm},
+                                {"body", nlohmann::json{{"status", "SUCCESS"},
+                                                        {"code", "00"},
+                                                        {"message", ""},
+                                                        {"path", "/" + kConfirm},
+                                                        {"data", data}}
+                                             .dump()}});
+        confirmOtp(QString::fromLatin1(kTestOtp));
+    };
     // The back end's lead left after the liveness check (last step 3-3).
     submitStepOne("0912345678", "079090001234");
     confirmOtp(QString::fromLatin1(kTestOtp));
@@ -222,34 +237,12 @@ TEST_F(OtpScreen, AConfirmedLeadResumesAtItsLastStepInPlaceOfTheOtpScreen) {
     shot("unavailable_step");
 
     // A special-number lead goes back to the account-number screen with its last step.
-    click(need("back"));
-    waitForTop("EKycStepOne");
-    click(need("submit"));
-    waitForTop("EKycOtp");
-    backend().scriptAnswer({{"path", "/" + kConfirm},
-                            {"body", nlohmann::json{{"status", "SUCCESS"},
-                                                    {"code", "00"},
-                                                    {"message", ""},
-                                                    {"path", "/" + kConfirm},
-                                                    {"data", {{"jwt", "T-2"}, {"lastStep", "3-3"}, {"type", " special "}}}}
-                                         .dump()}});
-    confirmOtp(QString::fromLatin1(kTestOtp));
+    reconfirmWithAnswer({{"jwt", "T-2"}, {"lastStep", "3-3"}, {"type", " special "}});
     ASSERT_TRUE(waitForTop("EKycStepTwo"));
     EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycStepTwo"}));
 
     // A last step the table does not know keeps the OTP screen.
-    click(need("back"));
-    waitForTop("EKycStepOne");
-    click(need("submit"));
-    waitForTop("EKycOtp");
-    backend().scriptAnswer({{"path", "/" + kConfirm},
-                            {"body", nlohmann::json{{"status", "SUCCESS"},
-                                                    {"code", "00"},
-                                                    {"message", ""},
-                                                    {"path", "/" + kConfirm},
-                                                    {"data", {{"jwt", "T-3"}, {"lastStep", "4-3"}}}}
-                                         .dump()}});
-    confirmOtp(QString::fromLatin1(kTestOtp));
+    reconfirmWithAnswer({{"jwt", "T-3"}, {"lastStep", "4-3"}});
     ASSERT_TRUE(waitUntil([&] { return AppData::instance().getValue<QString>("JWT") == QString("T-3"); }));
     ASSERT_TRUE(waitUntil([&] { return !otp().isLoading(); }));
     EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycOtp"}));
