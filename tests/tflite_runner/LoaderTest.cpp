@@ -156,12 +156,7 @@ TEST_P(BrokenModel, FailsWithAMessageNamingTheFault) {
     EXPECT_THAT(loadError(model.bytes()), ::testing::HasSubstr(GetParam().message));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrokenModel, ::testing::ValuesIn(kBroken), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenModel, ::testing::ValuesIn(kBroken), [](const auto& info) { return caseName(info.param.name); });
 
 // Options our writer never sets, run on both executors.
 TEST(Loader, OptionsBeyondTheWriterRunLikeTheReference) {

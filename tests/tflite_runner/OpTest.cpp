@@ -100,12 +100,7 @@ TEST_P(Operator, RunnerAgreesWithReference) {
     for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_TRUE(closeRelative(actual[i], expected[i], 1e-5)) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Operator, ::testing::ValuesIn(kCases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(All, Operator, ::testing::ValuesIn(kCases), [](const auto& info) { return caseName(info.param.name); });
 
 // Worked by hand on a 3 x 3 ramp 1..9 (one channel).
 struct ExactCase {
@@ -159,11 +154,6 @@ TEST_P(ExactOperator, BothExecutorsGiveTheWorkedValues) {
     EXPECT_TRUE(closeRelative(runAll(reference, interpreter->outputTensors(), GetParam().input)[0], GetParam().expected, 1e-6));
 }
 
-INSTANTIATE_TEST_SUITE_P(Worked, ExactOperator, ::testing::ValuesIn(kExact), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Worked, ExactOperator, ::testing::ValuesIn(kExact), [](const auto& info) { return caseName(info.param.name); });
 
 }  // namespace

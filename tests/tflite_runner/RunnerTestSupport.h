@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -40,6 +41,14 @@ inline std::vector<std::vector<float>> runAll(auto& executor, const std::vector<
     for (std::size_t i = 0; i < results.size(); ++i) buffers[static_cast<int>(i)] = results[i];
     executor.run(input, buffers);
     return results;
+}
+
+// gtest parameter name from a case's readable name.
+inline std::string caseName(const char* name) {
+    std::string result = name;
+    for (char& c : result)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return result;
 }
 
 inline std::vector<float> randomInput(std::size_t count, unsigned seed, float low = -1.0f, float high = 1.0f) {
