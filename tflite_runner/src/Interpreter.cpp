@@ -73,19 +73,7 @@ std::size_t TensorInfo::elementCount() const {
     return count;
 }
 
-std::size_t TensorInfo::byteSize() const {
-    switch (type) {
-        case TensorType::Float32:
-        case TensorType::Int32: return elementCount() * 4;
-        case TensorType::Float16: return elementCount() * 2;
-        case TensorType::Int64: return elementCount() * 8;
-        case TensorType::UInt8:
-        case TensorType::Int8:
-        case TensorType::Bool: return elementCount();
-        case TensorType::Other: return 0;
-    }
-    return 0;
-}
+std::size_t TensorInfo::byteSize() const { return elementCount() * elementSize(type); }
 
 std::unique_ptr<Interpreter> Interpreter::fromBuffer(std::vector<std::uint8_t> bytes,
                                                      const InterpreterOptions& options) {

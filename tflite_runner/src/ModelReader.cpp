@@ -29,20 +29,6 @@ TensorType tensorTypeOf(fb::TensorType type) {
     }
 }
 
-std::size_t elementSize(TensorType type) {
-    switch (type) {
-        case TensorType::Float32:
-        case TensorType::Int32: return 4;
-        case TensorType::Float16: return 2;
-        case TensorType::Int64: return 8;
-        case TensorType::UInt8:
-        case TensorType::Int8:
-        case TensorType::Bool: return 1;
-        case TensorType::Other: return 0;
-    }
-    return 0;
-}
-
 class ModelReader {
 public:
     explicit ModelReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
@@ -263,6 +249,20 @@ private:
 };
 
 }  // namespace
+
+std::size_t elementSize(TensorType type) {
+    switch (type) {
+        case TensorType::Float32:
+        case TensorType::Int32: return 4;
+        case TensorType::Float16: return 2;
+        case TensorType::Int64: return 8;
+        case TensorType::UInt8:
+        case TensorType::Int8:
+        case TensorType::Bool: return 1;
+        case TensorType::Other: return 0;
+    }
+    return 0;
+}
 
 std::size_t GraphTensor::elementCount() const {
     std::size_t count = 1;

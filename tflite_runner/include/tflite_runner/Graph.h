@@ -112,6 +112,9 @@ struct Graph {
     std::string description;
 };
 
+// Bytes of one element as the file stores it; 0 for a type the runner cannot read.
+std::size_t elementSize(TensorType type);
+
 // Parses and validates a model file; throws ModelError naming what is wrong.
 Graph loadGraph(std::span<const std::uint8_t> bytes);
 
