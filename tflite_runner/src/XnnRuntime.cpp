@@ -153,6 +153,8 @@ void XnnRuntime::build() {
     const xnn_status status = xnn_create_runtime_v2(subgraph, threadpool_, 0, &runtime_);
     if (status != xnn_status_success)
         fail("XNNPACK could not build a runtime for the model (status " + std::to_string(status) + ")");
+    bindings_.push_back({inputId_, nullptr});
+    for (const External& external : externals_) bindings_.push_back({external.xnnId, nullptr});
 
     // Copy plans of the deferred concatenations.
     for (std::size_t n = 0; n < g.ops.size(); ++n) {
@@ -377,17 +379,21 @@ void XnnRuntime::run(std::span<const float> input, const std::map<int, std::span
         inputData = input_.data();
     }
 
-    std::vector<xnn_external_value> bindings;
-    bindings.reserve(externals_.size() + 1);
-    bindings.push_back({inputId_, const_cast<float*>(inputData)});
-    for (std::size_t e = 0; e < externals_.size(); ++e)
-        bindings.push_back({externals_[e].xnnId, const_cast<float*>(externalData(static_cast<int>(e), outputs))});
-    std::vector<void*> pointers;
-    for (const auto& binding : bindings) pointers.push_back(binding.data);
-    if (pointers != boundPointers_) {
-        if (xnn_setup_runtime(runtime_, bindings.size(), bindings.data()) != xnn_status_success)
+    bool rebind = !bound_;
+    auto bind = [&](std::size_t slot, const float* data) {
+        void* pointer = const_cast<float*>(data);
+        if (bindings_[slot].data != pointer) {
+            bindings_[slot].data = pointer;
+            rebind = true;
+        }
+    };
+    bind(0, inputData);
+    for (std::size_t e = 0; e < externals_.size(); ++e) bind(e + 1, externalData(static_cast<int>(e), outputs));
+    if (rebind) {
+        bound_ = false;
+        if (xnn_setup_runtime(runtime_, bindings_.size(), bindings_.data()) != xnn_status_success)
             fail("XNNPACK could not set up the run");
-        boundPointers_ = std::move(pointers);
+        bound_ = true;
     }
     if (xnn_invoke_runtime(runtime_) != xnn_status_success) fail("XNNPACK failed to run the model");
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+struct xnn_external_value;
 struct xnn_runtime;
 struct xnn_subgraph;
 struct pthreadpool;
@@ -79,7 +80,8 @@ private:
     std::uint32_t inputId_ = 0;
     std::vector<External> externals_;  // model outputs and concatenation operands
     std::vector<DeferredConcat> concats_;
-    std::vector<void*> boundPointers_;  // what the runtime was last set up with
+    std::vector<xnn_external_value> bindings_;  // input, then externals, as the runtime was last set up
+    bool bound_ = false;
 };
 
 }  // namespace tflr
