@@ -1,5 +1,6 @@
 #include "ekyc_sdk/ai_service/card_validation.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ekyc_sdk/utils/frame_rotation.h"
@@ -28,9 +29,7 @@ void CardValidation::detectImage(const QImage& image) {
         throw CardValidationError("the card model gave " + std::to_string(scores->size()) + " scores, expected " +
                                   std::to_string(kCardClassifierOutputs));
     // First of equal maxima wins.
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < scores->size(); ++i)
-        if ((*scores)[i] > (*scores)[best]) best = i;
+    const auto best = std::max_element(scores->begin(), scores->end()) - scores->begin();
     const auto cardClass = static_cast<CardValidationClass>(best);
     const ValidationStep step = sdkConfig_.validationStep;
     const bool isValid = validation(cardClass, step);

@@ -100,9 +100,8 @@ void FaceValidation::faceDetectValidation(const std::vector<Detection>& full, co
 void FaceValidation::faceLivenessValidation(const std::optional<std::vector<float>>& scores) {
     FaceValidationClass verdict;
     if (forRecogFaceInCenterBox_.size() == 1 && scores && !scores->empty()) {
-        std::size_t best = 0;
-        for (std::size_t i = 1; i < scores->size(); ++i)
-            if ((*scores)[i] > (*scores)[best]) best = i;
+        // First of equal maxima wins.
+        const auto best = std::max_element(scores->begin(), scores->end()) - scores->begin();
         verdict = best <= 4 ? static_cast<FaceValidationClass>(best) : FaceValidationClass::NO_FACE;
         const Detection& face = forRecogFaceInCenterBox_.front();
         const double area = face.width * face.height;
