@@ -12,13 +12,6 @@
 namespace ekyc {
 namespace {
 
-QString assetPath(const QString& name) {
-    QString relative = name;
-    while (relative.startsWith(QLatin1String("./"))) relative.remove(0, 2);
-    // "images/x.png" and "assets/images/x.png" both name the same file.
-    return Assets::path(relative);
-}
-
 bool isSvg(const QString& path) { return path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive); }
 
 QCache<QString, QPixmap>& pixmapCache() {
@@ -54,9 +47,10 @@ QImage readRaster(const QString& path, const QSize& pixels) {
 
 QString ImageAssets::resolve(const QString& name) {
     if (name.isEmpty()) return {};
-    const QString exact = assetPath(name);
-    if (QFileInfo(exact).isFile()) return exact;
+    // Assets::path takes "./assets/images/x.png", "assets/images/x.png" and "images/x.png" alike.
+    const QString exact = Assets::path(name);
     const QFileInfo info(exact);
+    if (info.isFile()) return exact;
     const QString svg = info.dir().filePath(info.completeBaseName() + QStringLiteral(".svg"));
     if (QFileInfo(svg).isFile()) return svg;
     return {};
