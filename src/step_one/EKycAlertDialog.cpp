@@ -9,6 +9,7 @@
 
 #include "components/EKycFonts.h"
 #include "platform/Navigator.h"
+#include "step_one/EKycTextButton.h"
 
 namespace ekyc {
 namespace {
@@ -19,35 +20,6 @@ constexpr int kActionsPad = 8;
 constexpr int kButtonHeight = 36;
 constexpr int kActionGap = 8;
 const QColor kTextButtonColor = QColor::fromRgba(0xFF2196F3);  // the default theme's primary blue
-
-// A flat text button in the theme's primary colour.
-class DialogTextButton : public QAbstractButton {
-public:
-    DialogTextButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
-        setText(text);
-        setFont(EKycFonts::defaultFont(14));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-    }
-    QSize sizeHint() const override {
-        return {qMax(64, fontMetrics().horizontalAdvance(text()) + 16), kButtonHeight};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isDown()) {
-            QColor ink = kTextButtonColor;
-            ink.setAlpha(30);
-            p.setPen(Qt::NoPen);
-            p.setBrush(ink);
-            p.drawRoundedRect(QRectF(rect()), 4, 4);
-        }
-        p.setPen(kTextButtonColor);
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
 
 }  // namespace
 
@@ -92,7 +64,7 @@ EKycAlertDialog::EKycAlertDialog(const QString& key, const QString& title, QWidg
     holder->setAutoFillBackground(false);
 
     for (size_t i = 0; i < actionList_.size(); ++i) {
-        auto* button = new DialogTextButton(actionList_[i].text, this);
+        auto* button = new EKycTextButton(actionList_[i].text, EKycFonts::defaultFont(14), kTextButtonColor, this);
         button->setObjectName(QStringLiteral("action%1").arg(i));
         buttons_.push_back(button);
         connect(button, &QAbstractButton::clicked, this, [this, i] {
