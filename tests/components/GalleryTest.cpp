@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QInputMethodEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -47,12 +46,6 @@ void save(QWidget* widget, const QString& name) {
 
 void caption(test::Page& page, const QString& text) {
     page.add(new EKycText(text, QFont("DejaVu Sans", 10), QColor(0x99, 0x99, 0x99)));
-}
-
-void commit(QWidget* widget, const QString& text) {
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(widget, &event);
 }
 
 std::vector<EKycDropDownButtonModel> lengths() {
@@ -138,7 +131,7 @@ TEST(Gallery, TextFields) {
     page.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
     focused->input()->setFocus();
-    commit(focused->input(), QStringLiteral("Phường Ngọc Khánh, quận Ba Đình, Hà Nội"));
+    test::commit(focused->input(), QStringLiteral("Phường Ngọc Khánh, quận Ba Đình, Hà Nội"));
     QApplication::processEvents();
     save(&page, "gallery_text_fields");
 }

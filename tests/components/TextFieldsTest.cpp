@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -11,19 +10,13 @@
 #include "support/TestSupport.h"
 
 using namespace ekyc;
+using test::commit;
 using test::near;
 using test::shownColor;
 
 namespace {
 
 const QColor kRed(0xE1, 0x07, 0x00);
-
-// Types text the way a phone keyboard commits it (QTest::keyClicks cannot send Vietnamese).
-void commit(QWidget* widget, const QString& text) {
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(widget, &event);
-}
 
 QColor borderColor(EKycTextInput* input) { return shownColor(input, {0, input->height() / 2}); }
 

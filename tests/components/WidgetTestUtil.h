@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -38,6 +39,13 @@ public:
     }
     QVBoxLayout* column;
 };
+
+// Types text the way a phone keyboard commits it (QTest::keyClicks cannot send Vietnamese).
+inline void commit(QWidget* widget, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(widget, &event);
+}
 
 // The colour a widget shows at `point` (its own coordinates), as painted in its window.
 inline QColor shownColor(QWidget* widget, QPoint point) {
