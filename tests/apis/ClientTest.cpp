@@ -36,7 +36,7 @@ TEST_F(ClientTest, RequestsWithoutTokenCarryTheHeadersInTheShortOrder) {
                           Case{PlatformKind::other, "MOBILE_YQM/android"}}) {
         backend().reset();
         Platform::setCurrent(c.platform);
-        run(StepOneApi().stepOneSubmit("0901234567", "012345678901", "KORVEL_PARTNER"));
+        await(StepOneApi().stepOneSubmit("0901234567", "012345678901", "KORVEL_PARTNER"));
         const auto journal = backend().journal();
         ASSERT_EQ(journal.size(), 1u);
         EXPECT_EQ(journal[0]["method"], "POST");
@@ -56,7 +56,7 @@ TEST_F(ClientTest, RequestsWithoutTokenCarryTheHeadersInTheShortOrder) {
 TEST_F(ClientTest, RequestsWithTokenCarryTheHeadersInTableOrderWithTheBearerLast) {
     configure(QStringLiteral("P-07"), std::nullopt, QStringLiteral("TABLET"));
     AppData::instance().setValue("JWT", QStringLiteral("tok.en-123"));
-    EXPECT_THROW(run(StepFourApi().getListCards()), ApiError);  // the back end does not know this token
+    EXPECT_THROW(await(StepFourApi().getListCards()), ApiError);  // the back end does not know this token
     const auto journal = backend().journal();
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_EQ(journal[0]["method"], "GET");
@@ -86,8 +86,8 @@ TEST_F(ClientTest, WithoutAnyConfigurationTheHeadersFallBackAndAnEmptyTokenCount
 }
 
 TEST_F(ClientTest, ConfirmationPathsKeepTheirDoubledSlashAndBodiesAreExact) {
-    run(StepOneApi().stepOneConfirmOtp("0901234567", "012345678901", "s-1", "111111", "KORVEL_PARTNER"));
-    EXPECT_THROW(run(StepFourApi().stepFourConfirmOtp("s\"2", "222222")), ApiError);
+    await(StepOneApi().stepOneConfirmOtp("0901234567", "012345678901", "s-1", "111111", "KORVEL_PARTNER"));
+    EXPECT_THROW(await(StepFourApi().stepFourConfirmOtp("s\"2", "222222")), ApiError);
     const auto journal = backend().journal();
     ASSERT_EQ(journal.size(), 2u);
     EXPECT_EQ(journal[0]["target"], "//user-api/lead-auth/public/api/confirmOTP");
@@ -98,7 +98,7 @@ TEST_F(ClientTest, ConfirmationPathsKeepTheirDoubledSlashAndBodiesAreExact) {
 }
 
 TEST_F(ClientTest, PostWithoutBodySendsNoneAndPrintsOneRequestLine) {
-    EXPECT_THROW(run(StepTwoApi().uselectedSpecialAccount()), ApiError);
+    EXPECT_THROW(await(StepTwoApi().uselectedSpecialAccount()), ApiError);
     const auto journal = backend().journal();
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_EQ(journal[0]["target"], "/user-api/lead-auth/private/api/un-selected/special-account");
@@ -111,13 +111,13 @@ TEST_F(ClientTest, PostWithoutBodySendsNoneAndPrintsOneRequestLine) {
 }
 
 TEST_F(ClientTest, ConsoleLinesKeepTheirTagsButNeverShowSecrets) {
-    const StepOneResponseModel registered = run(StepOneApi().stepOneSubmit("0901234567", "012345678901", "P"));
+    const StepOneResponseModel registered = await(StepOneApi().stepOneSubmit("0901234567", "012345678901", "P"));
     const QString session = registered.data.sessionToConfirmed;
     ASSERT_FALSE(session.isEmpty());
-    const auto confirmed = run(StepOneApi().stepOneConfirmOtp("0901234567", "012345678901", session, kTestOtp, "P"));
+    const auto confirmed = await(StepOneApi().stepOneConfirmOtp("0901234567", "012345678901", session, kTestOtp, "P"));
     ASSERT_FALSE(confirmed.data.jwt.isEmpty());
     AppData::instance().setValue("JWT", confirmed.data.jwt);
-    run(StepFourApi().getLeadInfo41());
+    await(StepFourApi().getLeadInfo41());
 
     const QString printed = console.joined();
     EXPECT_TRUE(printed.contains("API_REQUEST: " + backend().httpBase() + "/user-api/lead-auth/public/api/confirmOTP"));
@@ -131,11 +131,11 @@ TEST_F(ClientTest, ConsoleLinesKeepTheirTagsButNeverShowSecrets) {
 }
 
 TEST_F(ClientTest, ProvinceListsAreFetchedWithoutPrintingTheAnswer) {
-    const ProvinceResponseModel provinces = run(StepFourApi().getProvinceNotHasBranch());
+    const ProvinceResponseModel provinces = await(StepFourApi().getProvinceNotHasBranch());
     ASSERT_FALSE(provinces.data.provinceInfos.empty());
     EXPECT_EQ(provinces.data.provinceInfos[0].provinceName, "Thành phố Hà Nội");
     EXPECT_TRUE(provinces.data.provinceInfos[0].branchInfos.empty());
-    const ProvinceResponseModel withBranches = run(StepFourApi().getProvinceHasBranch());
+    const ProvinceResponseModel withBranches = await(StepFourApi().getProvinceHasBranch());
     EXPECT_FALSE(withBranches.data.provinceInfos[0].branchInfos.empty());
     EXPECT_EQ(console.lines().filter("API_RESPONSE").size(), 0);
     const auto journal = backend().journal();
@@ -151,9 +151,9 @@ TEST_F(ClientTest, UploadsSendOneFilePartWithTheEncodersBoundary) {
     const QString videoFile = writeFile("video.mp4", video);
     AppData::instance().setValue("JWT", QStringLiteral("not-a-lead"));
 
-    const ApiResponse front = run(ApiHelper().upload("user-api/lead-auth/private/api/pid/front", imageFile, "front"));
-    const ApiResponse back = run(ApiHelper().upload("user-api/lead-auth/private/api/pid/back", imageFile, "back"));
-    const ApiResponse liveness = run(ApiHelper().uploadVideo(videoFile));
+    const ApiResponse front = await(ApiHelper().upload("user-api/lead-auth/private/api/pid/front", imageFile, "front"));
+    const ApiResponse back = await(ApiHelper().upload("user-api/lead-auth/private/api/pid/back", imageFile, "back"));
+    const ApiResponse liveness = await(ApiHelper().uploadVideo(videoFile));
     EXPECT_EQ(front.statusCode, 401);
     EXPECT_EQ(back.statusCode, 401);
     EXPECT_EQ(liveness.statusCode, 401);
@@ -192,23 +192,23 @@ TEST_F(ClientTest, UploadsSendOneFilePartWithTheEncodersBoundary) {
 }
 
 TEST_F(ClientTest, AnUnreadableUploadFileFailsBeforeAnythingIsSent) {
-    EXPECT_THROW(run(ApiHelper().upload("user-api/lead-auth/private/api/pid/front", dir_.filePath("missing.jpg"), "front")),
+    EXPECT_THROW(await(ApiHelper().upload("user-api/lead-auth/private/api/pid/front", dir_.filePath("missing.jpg"), "front")),
                  ApiFileError);
-    EXPECT_THROW(run(ApiHelper().uploadVideo(dir_.filePath("missing.mp4"))), ApiFileError);
+    EXPECT_THROW(await(ApiHelper().uploadVideo(dir_.filePath("missing.mp4"))), ApiFileError);
     EXPECT_TRUE(backend().journal().empty());
     EXPECT_TRUE(toasts.empty());
 }
 
 TEST_F(ClientTest, TheReferrerCodeIsSentAsOneEncodedQueryValue) {
-    const auto registered = run(StepOneApi().stepOneSubmit("0901234568", "012345678902", "P"));
-    const auto confirmed = run(StepOneApi().stepOneConfirmOtp("0901234568", "012345678902",
+    const auto registered = await(StepOneApi().stepOneSubmit("0901234568", "012345678902", "P"));
+    const auto confirmed = await(StepOneApi().stepOneConfirmOtp("0901234568", "012345678902",
                                                               registered.data.sessionToConfirmed, kTestOtp, "P"));
     AppData::instance().setValue("JWT", confirmed.data.jwt);
     backend().reset();
 
-    const DAOResponseModel injected = run(StepFourApi().getDAO("1001&daoNumber=2045 #x"));
+    const DAOResponseModel injected = await(StepFourApi().getDAO("1001&daoNumber=2045 #x"));
     EXPECT_EQ(injected.data.name, "");
-    const DAOResponseModel found = run(StepFourApi().getDAO("1001"));
+    const DAOResponseModel found = await(StepFourApi().getDAO("1001"));
     EXPECT_EQ(found.data.name, "Nguyễn Thị Thu Hà");
     EXPECT_EQ(found.data.id, 1001);
     const auto journal = backend().journal();
@@ -228,7 +228,7 @@ TEST_F(ClientTest, AStalledAnswerFailsLikeATransportErrorWithoutToast) {
                             {"body", R"({"status":"SUCCESS"})"},
                             {"delayMs", 1500}});
     try {
-        run(StepOneApi().stepOneSubmit("0901234567", "012345678901", "P"));
+        await(StepOneApi().stepOneSubmit("0901234567", "012345678901", "P"));
         FAIL() << "a stalled answer must fail";
     } catch (const ApiTransportError& e) {
         EXPECT_NE(std::string(e.what()).find("no data transferred for 300 ms"), std::string::npos) << e.what();
@@ -242,8 +242,8 @@ TEST_F(ClientTest, ARefusedConnectionFailsWithoutToast) {
     const quint16 port = probe.serverPort();
     probe.close();
     qputenv("EKYC_BASE_URL_DEV", QStringLiteral("http://127.0.0.1:%1/").arg(port).toUtf8());
-    EXPECT_THROW(run(StepFourApi().getLeadInfo41()), ApiTransportError);
-    EXPECT_THROW(run(StepOneApi().stepOneSubmit("0901234567", "012345678901", "P")), ApiTransportError);
+    EXPECT_THROW(await(StepFourApi().getLeadInfo41()), ApiTransportError);
+    EXPECT_THROW(await(StepOneApi().stepOneSubmit("0901234567", "012345678901", "P")), ApiTransportError);
     EXPECT_TRUE(toasts.empty());
 }
 

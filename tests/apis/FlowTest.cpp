@@ -46,9 +46,9 @@ protected:
     static QByteArray jpeg() { return WireFixture::jpeg(QSize{96, 60}, QColor(220, 200, 160)); }
     // Registration and OTP for a new lead; stores the token.
     StepOneConfirmOTPResponseModel signIn(const QString& phone, const QString& pid) {
-        const StepOneResponseModel registered = run(StepOneApi().stepOneSubmit(phone, pid, "KORVEL_PARTNER"));
+        const StepOneResponseModel registered = await(StepOneApi().stepOneSubmit(phone, pid, "KORVEL_PARTNER"));
         EXPECT_EQ(registered.status, "SUCCESS");
-        const auto confirmed = run(StepOneApi().stepOneConfirmOtp(phone, pid, registered.data.sessionToConfirmed,
+        const auto confirmed = await(StepOneApi().stepOneConfirmOtp(phone, pid, registered.data.sessionToConfirmed,
                                                                   kTestOtp, "KORVEL_PARTNER"));
         AppData::instance().setValue("JWT", confirmed.data.jwt);
         return confirmed;
@@ -57,17 +57,17 @@ protected:
 
 TEST_F(FlowTest, ANewCustomerOpensAnAccountFromRegistrationToTheFinalAnswer) {
     const QString phone = "0934567890", pid = "036200012345";
-    const StepOneResponseModel registered = run(StepOneApi().stepOneSubmit(phone, pid, "KORVEL_PARTNER"));
+    const StepOneResponseModel registered = await(StepOneApi().stepOneSubmit(phone, pid, "KORVEL_PARTNER"));
     EXPECT_EQ(registered.code, "LEAD-01");
     EXPECT_TRUE(registered.data.jwt.isEmpty()) << "no token before the phone is proven";
     EXPECT_EQ(registered.data.phoneT24, phone);
     ASSERT_FALSE(registered.data.sessionToConfirmed.isEmpty());
 
-    const auto wrong = run(StepOneApi().stepOneConfirmOtp(phone, pid, registered.data.sessionToConfirmed, "000000", "P"));
+    const auto wrong = await(StepOneApi().stepOneConfirmOtp(phone, pid, registered.data.sessionToConfirmed, "000000", "P"));
     EXPECT_EQ(wrong.status, "FAIL");
     EXPECT_TRUE(wrong.data.jwt.isEmpty());
     EXPECT_EQ(toasts, (std::vector<Toast>{{"Mã OTP không chính xác, vui lòng thử lại", true}}));
-    const auto confirmed = run(StepOneApi().stepOneConfirmOtp(phone, pid, registered.data.sessionToConfirmed, kTestOtp, "P"));
+    const auto confirmed = await(StepOneApi().stepOneConfirmOtp(phone, pid, registered.data.sessionToConfirmed, kTestOtp, "P"));
     ASSERT_EQ(confirmed.status, "SUCCESS");
     EXPECT_FALSE(confirmed.path.isEmpty());
     EXPECT_GT(confirmed.data.id, 0);
@@ -76,7 +76,7 @@ TEST_F(FlowTest, ANewCustomerOpensAnAccountFromRegistrationToTheFinalAnswer) {
     AppData::instance().setValue("JWT", confirmed.data.jwt);
 
     // Account number: a special number ending in 6868, with a fee.
-    const auto search = run(StepTwoApi().searchSpecialAccount({"7-9", "6868", false}));
+    const auto search = await(StepTwoApi().searchSpecialAccount({"7-9", "6868", false}));
     ASSERT_EQ(search.status, "SUCCESS");
     EXPECT_TRUE(search.data.vip3.empty());
     EXPECT_TRUE(search.data.vip10.empty());
@@ -88,7 +88,7 @@ TEST_F(FlowTest, ANewCustomerOpensAnAccountFromRegistrationToTheFinalAnswer) {
     EXPECT_EQ(chosen.account.size(), 7);
     EXPECT_EQ(chosen.onlineFeeAmount, "5000000");
     EXPECT_DOUBLE_EQ(chosen.vatAmount, 500000.0);
-    const auto selected = run(StepTwoApi().selectSpecialAccount(chosen.account, false));
+    const auto selected = await(StepTwoApi().selectSpecialAccount(chosen.account, false));
     EXPECT_EQ(selected.status, "SUCCESS");
     EXPECT_EQ(selected.data.accountNumber, chosen.account);
     EXPECT_EQ(selected.data.status, "HOLD");
@@ -96,27 +96,27 @@ TEST_F(FlowTest, ANewCustomerOpensAnAccountFromRegistrationToTheFinalAnswer) {
     // Identity document and liveness.
     const QString image = writeFile("front.jpg", jpeg());
     const auto front = CaptureFrontResponseModel::fromJson(decodeJsonObject(
-        run(ApiHelper().upload("user-api/lead-auth/private/api/pid/front", image, "front")).bodyBytes));
+        await(ApiHelper().upload("user-api/lead-auth/private/api/pid/front", image, "front")).bodyBytes));
     EXPECT_EQ(front.status, "SUCCESS");
     EXPECT_EQ(front.data.pid, pid);
     EXPECT_FALSE(front.data.name.isEmpty());
     EXPECT_EQ(front.data.name, front.data.name.toUpper());
     const auto back = CaptureBackResponseModel::fromJson(decodeJsonObject(
-        run(ApiHelper().upload("user-api/lead-auth/private/api/pid/back", image, "back")).bodyBytes));
+        await(ApiHelper().upload("user-api/lead-auth/private/api/pid/back", image, "back")).bodyBytes));
     EXPECT_EQ(back.data.type, "chip_back");
     EXPECT_EQ(back.data.issueLoc, "Cục Cảnh sát quản lý hành chính về trật tự xã hội");
     const auto notVideo = CaptureLivenessResponseModel::fromJson(
-        decodeJsonObject(run(ApiHelper().uploadVideo(image)).bodyBytes));
+        decodeJsonObject(await(ApiHelper().uploadVideo(image)).bodyBytes));
     EXPECT_EQ(notVideo.status, "FAIL");
     EXPECT_EQ(notVideo.message, "Không nhận diện được khuôn mặt, vui lòng thử lại");
     const QString video = writeFile("liveness.mp4", QByteArray::fromHex("000000186674797069736f6d0000020069736f6d") +
                                                         QByteArray(2048, '\0'));
     const auto liveness = CaptureLivenessResponseModel::fromJson(
-        decodeJsonObject(run(ApiHelper().uploadVideo(video)).bodyBytes));
+        decodeJsonObject(await(ApiHelper().uploadVideo(video)).bodyBytes));
     EXPECT_EQ(liveness.status, "SUCCESS");
 
     // Personal details.
-    const LeadInfoResponseModel41 lead41 = run(StepFourApi().getLeadInfo41());
+    const LeadInfoResponseModel41 lead41 = await(StepFourApi().getLeadInfo41());
     EXPECT_EQ(lead41.data.pid, pid);
     EXPECT_TRUE(lead41.data.isUseCurAddress);
     EXPECT_EQ(lead41.data.residentialWard, front.data.residentialWard);
@@ -131,10 +131,10 @@ TEST_F(FlowTest, ANewCustomerOpensAnAccountFromRegistrationToTheFinalAnswer) {
     personal.residentialAddress = "Số 5 ngõ 12 Láng Hạ";
     personal.isUseCurAddress = true;
     personal.uses = "SALARY";
-    EXPECT_EQ(run(StepFourApi().submitFourPointOne(personal)).status, "SUCCESS");
+    EXPECT_EQ(await(StepFourApi().submitFourPointOne(personal)).status, "SUCCESS");
 
     // Services: cards, referrer, branch.
-    const CardInfoResponseModel cards = run(StepFourApi().getListCards());
+    const CardInfoResponseModel cards = await(StepFourApi().getListCards());
     ASSERT_EQ(cards.data.lstCard.size(), 3u);
     EXPECT_EQ(cards.data.lstCard[0].cardType, "VISA_DEBIT_CLASSIC");
     EXPECT_FALSE(cards.data.lstCard[0].descriptionNew.empty());
@@ -142,11 +142,11 @@ TEST_F(FlowTest, ANewCustomerOpensAnAccountFromRegistrationToTheFinalAnswer) {
                                  cards.data.lstCard[0].urlImg);
     EXPECT_EQ(cardImage.status, 200);
     EXPECT_TRUE(cardImage.body.startsWith("\x89PNG"));
-    EXPECT_EQ(run(StepFourApi().getDAO("2045")).data.name, "Phạm Quốc Bảo");
-    const ProvinceResponseModel withBranches = run(StepFourApi().getProvinceHasBranch());
+    EXPECT_EQ(await(StepFourApi().getDAO("2045")).data.name, "Phạm Quốc Bảo");
+    const ProvinceResponseModel withBranches = await(StepFourApi().getProvinceHasBranch());
     const BranchInfos branch = withBranches.data.provinceInfos.at(0).branchInfos.at(0);
 
-    const LeadInfoResponseModel before = run(StepFourApi().getLeadInfo42());
+    const LeadInfoResponseModel before = await(StepFourApi().getLeadInfo42());
     EXPECT_EQ(before.data.accountNumber, chosen.account);
     EXPECT_EQ(before.data.onlineFeeAmount, "5000000");
     EXPECT_EQ(before.data.secretQuestion, "SQM");
@@ -168,13 +168,13 @@ TEST_F(FlowTest, ANewCustomerOpensAnAccountFromRegistrationToTheFinalAnswer) {
     services.receiveCardBranchAddress = branch.branchAddress;
     services.receiveCardBranchName = branch.branchName;
     toasts.clear();
-    EXPECT_EQ(run(StepFourApi().submitFourPointTwo(services)).status, "FAIL");
+    EXPECT_EQ(await(StepFourApi().submitFourPointTwo(services)).status, "FAIL");
     EXPECT_EQ(toasts, (std::vector<Toast>{{"Tên đăng nhập đã tồn tại, vui lòng chọn tên khác", true}}));
     services.userNameRegisterZuv = phone;
-    EXPECT_EQ(run(StepFourApi().submitFourPointTwo(services)).status, "SUCCESS");
+    EXPECT_EQ(await(StepFourApi().submitFourPointTwo(services)).status, "SUCCESS");
     EXPECT_FALSE(console.joined().contains("Con mèo Mướp"));
 
-    const LeadInfoResponseModel after = run(StepFourApi().getLeadInfo42());
+    const LeadInfoResponseModel after = await(StepFourApi().getLeadInfo42());
     EXPECT_TRUE(after.data.isYqmUserNamelExist);
     EXPECT_EQ(after.data.userNameRegisterZuv, phone);
     EXPECT_EQ(after.data.isRegisterCard, std::optional<bool>(true));
@@ -190,10 +190,10 @@ TEST_F(FlowTest, ANewCustomerOpensAnAccountFromRegistrationToTheFinalAnswer) {
     EXPECT_EQ(fetch(ApiHelper().getUrl() + "contract?token=forged").status, 401);
 
     // Final OTP and the opened account.
-    const StepOneResponseModel finalOtp = run(StepFourApi().registerOTPFinalStep());
+    const StepOneResponseModel finalOtp = await(StepFourApi().registerOTPFinalStep());
     ASSERT_EQ(finalOtp.status, "SUCCESS");
     ASSERT_FALSE(finalOtp.data.sessionToConfirmed.isEmpty());
-    const FinishResponseModel finish = run(StepFourApi().stepFourConfirmOtp(finalOtp.data.sessionToConfirmed, kTestOtp));
+    const FinishResponseModel finish = await(StepFourApi().stepFourConfirmOtp(finalOtp.data.sessionToConfirmed, kTestOtp));
     ASSERT_EQ(finish.status, "SUCCESS");
     EXPECT_EQ(finish.path, "//user-api/lead-auth/private/api/confirmOTP");
     EXPECT_EQ(finish.data.accountNumber, chosen.account);
@@ -210,39 +210,39 @@ TEST_F(FlowTest, ANewCustomerOpensAnAccountFromRegistrationToTheFinalAnswer) {
 
     // A customer who has finished is sent to the mobile app.
     AppData::instance().setValue("JWT", QString());
-    const auto again = run(StepOneApi().stepOneSubmit(phone, pid, "KORVEL_PARTNER"));
-    const auto done = run(StepOneApi().stepOneConfirmOtp(phone, pid, again.data.sessionToConfirmed, kTestOtp, "P"));
+    const auto again = await(StepOneApi().stepOneSubmit(phone, pid, "KORVEL_PARTNER"));
+    const auto done = await(StepOneApi().stepOneConfirmOtp(phone, pid, again.data.sessionToConfirmed, kTestOtp, "P"));
     EXPECT_EQ(done.code, "LEAD-05");
     EXPECT_TRUE(done.data.jwt.isEmpty());
 }
 
 TEST_F(FlowTest, LeadCodesFollowTheIdentityDocumentOnRecord) {
     // A lead exists for this document under 0912345678.
-    const auto other = run(StepOneApi().stepOneSubmit("0977000111", "079090001234", "P"));
+    const auto other = await(StepOneApi().stepOneSubmit("0977000111", "079090001234", "P"));
     EXPECT_EQ(other.status, "SUCCESS");
     EXPECT_EQ(other.code, "LEAD-02");
     EXPECT_EQ(other.data.phoneDB, "091****678");
     EXPECT_TRUE(other.data.sessionToConfirmed.isEmpty());
-    const auto changed = run(StepOneApi().stepOneSubmitChangePhoneNumber("0977000111", "079090001234", "P"));
+    const auto changed = await(StepOneApi().stepOneSubmitChangePhoneNumber("0977000111", "079090001234", "P"));
     EXPECT_EQ(changed.code, "LEAD-01");
-    const auto resumed = run(StepOneApi().stepOneConfirmOtp("0977000111", "079090001234",
+    const auto resumed = await(StepOneApi().stepOneConfirmOtp("0977000111", "079090001234",
                                                             changed.data.sessionToConfirmed, kTestOtp, "P"));
     EXPECT_EQ(resumed.data.lastStep, "3-3") << "the lead resumes at the personal details";
     EXPECT_FALSE(resumed.data.jwt.isEmpty());
 
     // An existing bank customer: the code goes to the phone core banking holds.
-    const auto existing = run(StepOneApi().stepOneSubmit("0900000001", "001095005678", "P"));
+    const auto existing = await(StepOneApi().stepOneSubmit("0900000001", "001095005678", "P"));
     EXPECT_EQ(existing.code, "LEAD-09");
     EXPECT_EQ(existing.data.phoneT24, "098****321");
 
     // A customer who already has the mobile-banking app.
-    const auto app = run(StepOneApi().stepOneSubmit("0905123456", "048088009999", "P"));
-    const auto appConfirmed = run(StepOneApi().stepOneConfirmOtp("0905123456", "048088009999",
+    const auto app = await(StepOneApi().stepOneSubmit("0905123456", "048088009999", "P"));
+    const auto appConfirmed = await(StepOneApi().stepOneConfirmOtp("0905123456", "048088009999",
                                                                  app.data.sessionToConfirmed, kTestOtp, "P"));
     EXPECT_EQ(appConfirmed.code, "LEAD-04");
     EXPECT_TRUE(appConfirmed.data.jwt.isEmpty());
 
-    const auto invalid = run(StepOneApi().stepOneSubmit("12345", "036200012345", "P"));
+    const auto invalid = await(StepOneApi().stepOneSubmit("12345", "036200012345", "P"));
     EXPECT_EQ(invalid.status, "FAIL");
     EXPECT_EQ(toasts.back(), (Toast{"Số điện thoại không hợp lệ", true}));
 }
@@ -252,14 +252,14 @@ TEST_F(FlowTest, PrivatePathsRefuseAMissingOrForgedToken) {
         SCOPED_TRACE(token.toStdString());
         toasts.clear();
         AppData::instance().setValue("JWT", token);
-        EXPECT_THROW(run(StepFourApi().getLeadInfo41()), ApiError);
+        EXPECT_THROW(await(StepFourApi().getLeadInfo41()), ApiError);
         EXPECT_EQ(toasts, (std::vector<Toast>{{"Phiên làm việc đã hết hạn, vui lòng thực hiện lại", true}, {kGeneric, false}}));
         toasts.clear();
-        EXPECT_THROW(run(StepFourApi().registerOTPFinalStep()), ApiError);
+        EXPECT_THROW(await(StepFourApi().registerOTPFinalStep()), ApiError);
         EXPECT_EQ(toasts, (std::vector<Toast>{{kGeneric, true}, {kGeneric, false}}));
     }
     signIn("0934000222", "036200099999");
-    EXPECT_EQ(run(StepFourApi().getLeadInfo41()).data.pid, "036200099999");
+    EXPECT_EQ(await(StepFourApi().getLeadInfo41()).data.pid, "036200099999");
 }
 
 TEST_F(FlowTest, PagesOfTheBackEnd) {

@@ -69,7 +69,7 @@ TEST_F(StatusMatrix, EveryAnswerKindGivesItsOutcomeAndExactlyItsToasts) {
         Outcome outcome = Outcome::model;
         QString status;
         try {
-            status = post ? run(StepTwoApi().uselectedSpecialAccount()).status : run(StepFourApi().getListCards()).status;
+            status = post ? await(StepTwoApi().uselectedSpecialAccount()).status : await(StepFourApi().getListCards()).status;
         } catch (const ApiError& e) {
             outcome = Outcome::statusError;
             EXPECT_EQ(e.message(), kGeneric);
@@ -87,7 +87,7 @@ TEST_F(StatusMatrix, EveryAnswerKindGivesItsOutcomeAndExactlyItsToasts) {
 TEST_F(StatusMatrix, TheClientAloneReturnsEveryStatusAndReadsNoEnvelopeOnUploads) {
     backend().scriptAnswer({{"method", "GET"}, {"path", "/user-api/lead-auth/private/api/get-lead"}, {"status", 404},
                             {"body", kSuccess}});
-    const ApiResponse get = run(ApiHelper().get("user-api/lead-auth/private/api/get-lead"));
+    const ApiResponse get = await(ApiHelper().get("user-api/lead-auth/private/api/get-lead"));
     EXPECT_EQ(get.statusCode, 404);
     EXPECT_EQ(get.body(), QString::fromUtf8(kSuccess));
     EXPECT_TRUE(toasts.empty());
@@ -98,13 +98,13 @@ TEST_F(StatusMatrix, TheClientAloneReturnsEveryStatusAndReadsNoEnvelopeOnUploads
     file.flush();
     backend().scriptAnswer({{"method", "POST"}, {"path", "/user-api/lead-auth/private/api/pid/front"}, {"status", 200},
                             {"body", kFail}});
-    const ApiResponse refused = run(ApiHelper().upload("user-api/lead-auth/private/api/pid/front", file.fileName(), "front"));
+    const ApiResponse refused = await(ApiHelper().upload("user-api/lead-auth/private/api/pid/front", file.fileName(), "front"));
     EXPECT_EQ(refused.statusCode, 200);
     EXPECT_TRUE(toasts.empty()) << "uploads leave the envelope to their caller";
 
     backend().scriptAnswer({{"method", "POST"}, {"path", "/user-api/lead-auth/private/api/pid/back"}, {"status", 502},
                             {"contentType", "text/html"}, {"body", kHtml}});
-    const ApiResponse failed = run(ApiHelper().upload("user-api/lead-auth/private/api/pid/back", file.fileName(), "back"));
+    const ApiResponse failed = await(ApiHelper().upload("user-api/lead-auth/private/api/pid/back", file.fileName(), "back"));
     EXPECT_EQ(failed.statusCode, 502);
     EXPECT_EQ(failed.bodyBytes, QByteArray(kHtml));
     EXPECT_EQ(toasts, (std::vector<Toast>{{kGeneric, true}}));

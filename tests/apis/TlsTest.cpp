@@ -71,19 +71,19 @@ TEST_F(TlsTest, AnUntrustedCertificateIsRefusedAndTheTrustedOneAccepted) {
 
     qunsetenv("EKYC_CA_FILE");
     qputenv("EKYC_BASE_URL_DEV", bankUntrusted.httpsBase().toUtf8());
-    EXPECT_THROW(run(StepFourApi().getProvinceNotHasBranch()), ApiTransportError) << "no authority trusts it yet";
+    EXPECT_THROW(await(StepFourApi().getProvinceNotHasBranch()), ApiTransportError) << "no authority trusts it yet";
 
     qputenv("EKYC_CA_FILE", dir.filePath("bank.pem").toLocal8Bit());
     qputenv("EKYC_BASE_URL_DEV", stranger.httpsBase().toUtf8());
     try {
-        run(StepFourApi().getProvinceNotHasBranch());
+        await(StepFourApi().getProvinceNotHasBranch());
         ADD_FAILURE() << "a certificate of an unknown authority was accepted";
     } catch (const ApiTransportError& e) {
         EXPECT_NE(QString(e.what()).indexOf("certificate", 0, Qt::CaseInsensitive), -1) << e.what();
     }
 
     qputenv("EKYC_BASE_URL_DEV", bank.httpsBase().toUtf8());
-    const ProvinceResponseModel provinces = run(StepFourApi().getProvinceNotHasBranch());
+    const ProvinceResponseModel provinces = await(StepFourApi().getProvinceNotHasBranch());
     EXPECT_EQ(provinces.status, "SUCCESS");
     EXPECT_FALSE(provinces.data.provinceInfos.empty());
     EXPECT_TRUE(toasts.empty());

@@ -10,7 +10,6 @@
 #include <QWidget>
 #include <memory>
 #include <set>
-#include <qcoro/qcorotask.h>
 #include <vector>
 
 #include "support/BackendProcess.h"
@@ -88,19 +87,6 @@ protected:
                                         std::nullopt, std::move(campaign), std::nullopt, std::move(env));
     }
 
-    // Runs a task to its end on the event loop and returns its value or rethrows its exception
-    // (QCoro 0.8's waitFor never returns when the task throws).
-    template <class T>
-    static T run(QCoro::Task<T> task) {
-        std::optional<T> result;
-        std::exception_ptr error;
-        bool done = false;
-        auto runner = capture(std::move(task), &result, &error, &done);
-        if (!waitUntil([&] { return done; }, std::chrono::seconds(60))) throw std::runtime_error("task did not finish");
-        if (error) std::rethrow_exception(error);
-        return std::move(*result);
-    }
-
     // The request headers the client sets itself, in the order they arrived.
     static std::vector<std::pair<std::string, std::string>> clientHeaders(const nlohmann::json& entry) {
         static const std::set<std::string> own = {"Content-Type", "clientId", "partnerCode", "campaignCode",
@@ -117,16 +103,6 @@ protected:
     ConsoleCapture console;
 
 private:
-    template <class T>
-    static QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* error, bool* done) {
-        try {
-            result->emplace(co_await std::move(task));
-        } catch (...) {
-            *error = std::current_exception();
-        }
-        *done = true;
-    }
-
     void recordToasts() {
         for (Route* route : window_.navigator().routes()) {
             if (route->property("recorded").toBool() || !route->content()) continue;
