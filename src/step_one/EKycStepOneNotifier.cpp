@@ -106,7 +106,7 @@ QCoro::Task<void> EKycStepOneNotifier::callStepOne(BuildContext context, bool ch
             if (answer.code == QLatin1String("LEAD-09") || answer.code == QLatin1String("LEAD-01")) {
                 setStepOneResponseModel(answer);
                 sessionToConfirmed_ = answer.data.sessionToConfirmed;
-                context.navigator().push(new EKycOtp(context, kOtpStepOne, answer.code));
+                context.navigator().push(new EKycOtp(context, EKycOtp::kStepOne, answer.code));
             } else if (answer.code == QLatin1String("LEAD-02")) {
                 showLead02Dialog(context, answer.data.phoneDB);
             } else if (!answer.data.jwt.isEmpty()) {

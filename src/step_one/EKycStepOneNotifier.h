@@ -21,7 +21,6 @@ public:
     static constexpr int kIdMaxLength = 12;
     static inline const QString kPhoneError = QStringLiteral("Định dạng số điện thoại không đúng, vui lòng thử lại.");
     static inline const QString kIdError = QStringLiteral("Số CMND không đúng định dạng");
-    static inline const QString kOtpStepOne = QStringLiteral("OTP_STEP_ONE");
 
     const QString& errorPhoneNumber() const { return errorPhoneNumber_; }
     const QString& phoneNumber() const { return phoneNumber_; }
