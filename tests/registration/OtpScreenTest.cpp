@@ -21,8 +21,6 @@ using namespace ekyc::test;
 
 namespace {
 
-nlohmann::json body(const nlohmann::json& entry) { return nlohmann::json::parse(entry["body"].get<std::string>()); }
-
 const std::string kRegister = "user-api/lead-auth/public/api/register";
 const std::string kConfirm = "user-api/lead-auth/public/api/confirmOTP";
 // 181 shortened ticks; generous for sanitizer and valgrind runs.
@@ -178,8 +176,7 @@ TEST_F(OtpScreen, AnExistingCustomerWithTheAppIsToldToUseIt) {
 
     confirmOtp(QString::fromLatin1(kTestOtp));
     ASSERT_TRUE(waitForTop("alert_dialog_lead_04"));
-    QStringList shown;
-    for (QLabel* l : top()->findChildren<QLabel*>()) shown << l->text();
+    const QStringList shown = labelTexts();
     EXPECT_TRUE(shown.contains("Quý khách đã sở hữu tài khoản Korvel Zuv, vui lòng đăng nhập Korvel Zuv để thực hiện "
                                "mở tài khoản mới."));
     EXPECT_TRUE(shown.contains("Trường hợp quên thông tin, Quý khách vui lòng liên hệ hotline " +
@@ -203,8 +200,7 @@ TEST_F(OtpScreen, ACompletedLeadIsSentToTheMobileApp) {
                                          .dump()}});
     confirmOtp(QString::fromLatin1(kTestOtp));
     ASSERT_TRUE(waitForTop("alert_dialog_lead_05"));
-    QStringList shown;
-    for (QLabel* l : top()->findChildren<QLabel*>()) shown << l->text();
+    const QStringList shown = labelTexts();
     EXPECT_TRUE(shown.contains("Quý khách đã mở tài khoản thành công.")) << shown.join("|").toStdString();
     click(need<QAbstractButton>("action0"));
     waitForTop("EKycOtp");

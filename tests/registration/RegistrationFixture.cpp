@@ -1,6 +1,7 @@
 #include "RegistrationFixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -212,6 +213,16 @@ std::vector<nlohmann::json> RegistrationFixture::requestsTo(const std::string& p
         if (target == path) found.push_back(entry);
     }
     return found;
+}
+
+nlohmann::json RegistrationFixture::body(const nlohmann::json& entry) {
+    return nlohmann::json::parse(entry["body"].get<std::string>());
+}
+
+QStringList RegistrationFixture::labelTexts() const {
+    QStringList texts;
+    for (QLabel* label : top()->findChildren<QLabel*>()) texts << label->text();
+    return texts;
 }
 
 QString RegistrationFixture::uniquePid() {

@@ -20,8 +20,6 @@
 
 namespace ekyc::test {
 
-// The dev OTP the local back end is started with.
-
 struct HostEvent {
     QString name;
     QString text;
@@ -97,6 +95,10 @@ protected:
 
     // Requests the client made to `path` (journal entries), in order.
     std::vector<nlohmann::json> requestsTo(const std::string& path) const;
+    // The JSON body of such a request.
+    static nlohmann::json body(const nlohmann::json& entry);
+    // The texts of every label in the top route.
+    QStringList labelTexts() const;
     static QString uniquePid();
     static QString uniquePhone();
 

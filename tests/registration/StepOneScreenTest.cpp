@@ -21,8 +21,6 @@ QString shownError(QWidget* field) {
     return {};
 }
 
-nlohmann::json body(const nlohmann::json& entry) { return nlohmann::json::parse(entry["body"].get<std::string>()); }
-
 }  // namespace
 
 class StepOneScreen : public RegistrationFixture {};
@@ -89,9 +87,7 @@ TEST_F(StepOneScreen, AnotherPhoneForAKnownDocumentAsksToMoveTheRecord) {
     click(need("submit"));
     ASSERT_TRUE(waitForTop("alert_dialog_lead_02"));
     const QString masked = first.left(3) + "****" + first.right(3);
-    auto texts = top()->findChildren<QLabel*>();
-    QStringList shown;
-    for (QLabel* l : texts) shown << l->text();
+    const QStringList shown = labelTexts();
     EXPECT_TRUE(shown.contains("Thông báo"));
     EXPECT_TRUE(shown.contains("Quý khách đã có bản ghi trước đó với số điện thoại " + masked +
                                ", quý khách có chắc muốn thay đổi số điện thoại không?"))

@@ -21,8 +21,6 @@ using namespace ekyc::test;
 
 namespace {
 
-nlohmann::json body(const nlohmann::json& entry) { return nlohmann::json::parse(entry["body"].get<std::string>()); }
-
 const std::string kSearch = "user-api/lead-auth/private/api/search/special-account";
 const std::string kSelect = "user-api/lead-auth/private/api/select/special-account";
 const std::string kDecline = "user-api/lead-auth/private/api/un-selected/special-account";
