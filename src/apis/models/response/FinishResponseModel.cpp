@@ -42,12 +42,7 @@ EKYC_JSON_TABLE_METHODS(FinishResponseModel, "FinishResponseModel", modelFields)
 QString FinishResponseModel::Data::toJsonString() const { return encodeJson(toJson()); }
 
 QString FinishResponseModel::toJsonString() const {
-    OrderedJson out = OrderedJson::object();
-    out["status"] = json_fields::toStd(status);
-    out["code"] = json_fields::toStd(code);
-    out["message"] = json_fields::toStd(message);
-    out["path"] = json_fields::toStd(path);
-    out["requestId"] = json_fields::toStd(requestId);
+    OrderedJson out = BaseResponseModel::toJson();
     out["data"] = json_fields::toStd(data.toJsonString());
     return encodeJson(out);
 }
