@@ -564,6 +564,10 @@ Reply Onboarding::uploadLiveness(const Call& call, Lead& lead) {
 }
 
 Reply Onboarding::leadForPersonalDetails(const Call& call, Lead& lead) {
+    return envelope(call, true, "00", "Thành công", personalDetails(lead));
+}
+
+Json Onboarding::personalDetails(const Lead& lead) const {
     const Identity& id = lead.identity;
     const Json personal = lead.personal.value_or(Json::object());
     auto value = [&](const char* name, const std::string& fallback) {
@@ -605,12 +609,11 @@ Reply Onboarding::leadForPersonalDetails(const Call& call, Lead& lead) {
               {"updatedDate", lead.updatedDate},
               {"pidIssueDate", lead.back ? id.issueDate : ""},
               {"pidIssueLoc", lead.back ? id.issuePlace : ""}};
-    return envelope(call, true, "00", "Thành công", std::move(data));
+    return data;
 }
 
 Reply Onboarding::leadForServices(const Call& call, Lead& lead) {
-    const Reply personal = leadForPersonalDetails(call, lead);
-    const Json base = Json::parse(personal.body)["data"];
+    const Json base = personalDetails(lead);
     const Json services = lead.services.value_or(Json::object());
     auto text = [&](const char* name) { return services.contains(name) ? services[name] : Json(""); };
     Json data{{"id", std::to_string(lead.id)},

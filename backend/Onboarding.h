@@ -100,6 +100,8 @@ private:
     void touch(Lead& lead, const std::string& lastStep);
     std::string ownAccountNumber(const Lead& lead) const;
     Json registrationData(const Lead& lead, const std::string& phoneInput, const std::string& session) const;
+    // The lead as the personal-details screen reads it; the services answer builds on it.
+    Json personalDetails(const Lead& lead) const;
 
     Settings settings_;
     const Artwork& artwork_;
