@@ -1,5 +1,7 @@
 #include "TestHooks.h"
 
+#include <QByteArray>
+
 #include <chrono>
 #include <thread>
 
@@ -12,14 +14,7 @@ std::string normalizedPath(std::string path) {
 }
 
 std::string hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
+    return QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex().toStdString();
 }
 
 Reply json(int status, const Json& body) {
