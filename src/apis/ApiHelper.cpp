@@ -97,8 +97,9 @@ QCoro::Task<ApiResponse> finish(ReplyPtr reply) {
     co_return response;
 }
 
-BaseResponseModel readEnvelope(const ApiResponse& response) {
-    return BaseResponseModel::fromJson(decodeJsonObject(response.bodyBytes));
+BaseResponseModel readEnvelope(ApiResponse& response) {
+    response.decodedBody = std::make_shared<const Json>(decodeJsonObject(response.bodyBytes));
+    return BaseResponseModel::fromJson(*response.decodedBody);
 }
 
 QCoro::Task<ApiResponse> sendGet(QString path, bool logAnswer) {

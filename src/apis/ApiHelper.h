@@ -3,6 +3,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,6 +17,9 @@ struct ApiResponse {
     int statusCode = 0;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray bodyBytes;
+    // The body as get and post decoded it for the envelope, kept so that the answer model is read
+    // without parsing the body again; null after an upload, which does not decode.
+    std::shared_ptr<const nlohmann::json> decodedBody;
 
     QString body() const { return QString::fromUtf8(bodyBytes); }
 };

@@ -13,7 +13,10 @@ namespace ekyc {
 // Status 200: the model, whatever the envelope says. Otherwise the black toast and ApiError.
 template <class Model>
 Model readStepAnswer(const ApiResponse& response) {
-    if (response.statusCode == 200) return Model::fromJson(decodeJsonObject(response.bodyBytes));
+    if (response.statusCode == 200) {
+        if (response.decodedBody) return Model::fromJson(*response.decodedBody);
+        return Model::fromJson(decodeJsonObject(response.bodyBytes));
+    }
     const QString message = QString::fromUtf8(ApiHelper::kGenericError);
     ToastHelper::show(message);
     throw ApiError(message);
