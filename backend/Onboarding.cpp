@@ -64,11 +64,6 @@ std::string maskPhone(const std::string& phone) {
     return phone.substr(0, 3) + std::string(phone.size() - 6, '*') + phone.substr(phone.size() - 3);
 }
 
-std::string normalizedPath(std::string path) {
-    while (path.size() > 1 && path[0] == '/' && path[1] == '/') path.erase(0, 1);
-    return path;
-}
-
 std::string queryValue(const Call& call, const std::string& key) {
     const auto it = call.query.find(key);
     return it == call.query.end() ? std::string() : it->second;
@@ -178,6 +173,11 @@ std::string trimmed(const std::string& s) {
 }
 
 }  // namespace
+
+std::string normalizedPath(std::string path) {
+    while (path.size() > 1 && path[0] == '/' && path[1] == '/') path.erase(0, 1);
+    return path;
+}
 
 Onboarding::Onboarding(Settings settings, const Artwork& artwork) : settings_(std::move(settings)), artwork_(artwork) {
     // A lead left after the liveness check, so that resuming can be tried at once.

@@ -34,6 +34,9 @@ struct Reply {
     std::string body;
 };
 
+// `path` with any doubled leading slashes folded into one, for matching routes.
+std::string normalizedPath(std::string path);
+
 class Artwork;
 
 class Onboarding {

@@ -8,11 +8,6 @@
 namespace backend {
 namespace {
 
-std::string normalizedPath(std::string path) {
-    while (path.size() > 1 && path[0] == '/' && path[1] == '/') path.erase(0, 1);
-    return path;
-}
-
 std::string hex(const std::string& bytes) {
     return QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex().toStdString();
 }
