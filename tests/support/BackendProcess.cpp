@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+
+#include <csignal>
 
 namespace ekyc::test {
 
@@ -14,6 +17,9 @@ QString BackendProcess::executable() { return QStringLiteral(EKYC_BACKEND_EXECUT
 BackendProcess::BackendProcess(QStringList arguments) {
     arguments << "--test-hooks";
     process_.setProcessChannelMode(QProcess::SeparateChannels);
+    // A test binary that aborts (a sanitizer report, a crash) runs no destructor: the back end
+    // must still go with it.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.start(executable(), arguments);
     if (!process_.waitForStarted(10'000)) {
         ADD_FAILURE() << "cannot start " << executable().toStdString();
