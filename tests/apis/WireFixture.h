@@ -18,18 +18,9 @@
 #include "helpers/app_data.h"
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
+#include "support/Toasts.h"
 
 namespace ekyc::test {
-
-struct Toast {
-    QString message;
-    bool error = false;
-    bool operator==(const Toast&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const Toast& t) {
-    return os << (t.error ? "red \"" : "black \"") << t.message.toStdString() << "\"";
-}
 
 inline const QString kGeneric = QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau");
 
@@ -45,7 +36,8 @@ protected:
         ToastHelper::setDisplayMsForTesting(20);
         AppConfig::instance().setBuildContext(BuildContext(&providers_, &window_));
         window_.navigator().push(new QWidget);
-        QObject::connect(&window_.navigator(), &Navigator::routesChanged, [this] { recordToasts(); });
+        QObject::connect(&window_.navigator(), &Navigator::routesChanged,
+                         [this] { recordNewToasts(window_.navigator(), toasts); });
         configure(QStringLiteral("KORVEL_PARTNER"), QStringLiteral("CMP2024"), std::nullopt);
         qputenv("EKYC_BASE_URL_DEV", backend_->httpBase().toUtf8());
         AppData::instance().setValue(QStringLiteral("JWT"), QString());
@@ -103,15 +95,6 @@ protected:
     ConsoleCapture console;
 
 private:
-    void recordToasts() {
-        for (Route* route : window_.navigator().routes()) {
-            if (route->property("recorded").toBool() || !route->content()) continue;
-            route->setProperty("recorded", true);
-            const QVariant error = route->content()->property("toastError");
-            if (error.isValid()) toasts.push_back({route->content()->accessibleName(), error.toBool()});
-        }
-    }
-
     static inline std::unique_ptr<BackendProcess> backend_;
     ProviderContainer providers_;
     RootWindow window_;

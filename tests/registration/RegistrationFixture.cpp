@@ -16,10 +16,6 @@
 
 namespace ekyc::test {
 
-std::ostream& operator<<(std::ostream& os, const Toast& t) {
-    return os << (t.error ? "red \"" : "black \"") << t.message.toStdString() << "\"";
-}
-
 void RegistrationFixture::SetUpTestSuite() {
     backend_ = std::make_unique<BackendProcess>(QStringList{"--port", "0", "--otp", kTestOtp});
 }
@@ -59,7 +55,7 @@ void RegistrationFixture::SetUp() {
 void RegistrationFixture::startApp() {
     app_ = std::make_unique<EKycApp>(std::vector<CameraDescription>{});
     app_->setCloseHandler([this] { ++moduleClosed; });
-    QObject::connect(&navigator(), &Navigator::routesChanged, [this] { recordToasts(); });
+    QObject::connect(&navigator(), &Navigator::routesChanged, [this] { recordNewToasts(navigator(), toasts); });
     app_->window().show();
     app_->window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app_->window()));
@@ -93,15 +89,6 @@ void RegistrationFixture::TearDown() {
     Platform::setCurrent(PlatformKind::other);
     qunsetenv("EKYC_BASE_URL_DEV");
     console.reset();
-}
-
-void RegistrationFixture::recordToasts() {
-    for (Route* route : navigator().routes()) {
-        if (route->property("recorded").toBool() || !route->content()) continue;
-        route->setProperty("recorded", true);
-        const QVariant error = route->content()->property("toastError");
-        if (error.isValid()) toasts.push_back({route->content()->accessibleName(), error.toBool()});
-    }
 }
 
 QWidget* RegistrationFixture::top() const {

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "support/BackendProcess.h"
+#include "support/Toasts.h"
 #include "app/EKycApp.h"
 #include "platform/BinaryMessenger.h"
 #include "platform/Navigator.h"
 #include "platform/StandardCodec.h"
 #include "support/TestSupport.h"
+#include "support/Toasts.h"
 
 namespace ekyc::test {
 
@@ -24,13 +26,6 @@ struct HostEvent {
     QString name;
     QString text;
 };
-
-struct Toast {
-    QString message;
-    bool error = false;
-    bool operator==(const Toast&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Toast& t);
 
 class RegistrationFixture : public ::testing::Test {
 protected:
@@ -115,7 +110,6 @@ protected:
     std::unique_ptr<ConsoleCapture> console;
 
 private:
-    void recordToasts();
 
     static inline std::unique_ptr<BackendProcess> backend_;
     std::unique_ptr<LocalBinaryMessenger> messenger_;
