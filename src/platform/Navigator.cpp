@@ -107,6 +107,12 @@ bool Navigator::pop(const QVariant& result) {
     return true;
 }
 
+Route* Navigator::routeOf(const QWidget* content) const {
+    for (Route* route : routes_)
+        if (route->content() == content) return route;
+    return nullptr;
+}
+
 bool Navigator::removeRoute(Route* route, const QVariant& result) {
     if (std::find(routes_.begin(), routes_.end(), route) == routes_.end()) return false;
     detach(route, result);

@@ -29,6 +29,8 @@ public:
     bool canPop() const { return routes_.size() > 1; }
     Route* topRoute() const { return routes_.empty() ? nullptr : routes_.back(); }
     const std::vector<Route*>& routes() const { return routes_; }
+    // The open route showing `content`, or null.
+    Route* routeOf(const QWidget* content) const;
 
     // The system back action: the route's own handler, else pop, else leave the module.
     void handleBackAction();

@@ -40,10 +40,7 @@ EKycPage::EKycPage(BuildContext context, QWidget* parent)
 }
 
 Route* EKycPage::route() const {
-    if (!context_.isValid()) return nullptr;
-    for (Route* r : context_.navigator().routes())
-        if (r->content() == this) return r;
-    return nullptr;
+    return context_.isValid() ? context_.navigator().routeOf(this) : nullptr;
 }
 
 void EKycPage::close() {

@@ -122,10 +122,7 @@ FeeDetailModal::FeeDetailModal(BuildContext context, QWidget* parent) : QWidget(
     column->setSpacing(0);
     column->addStretch(1);
     column->addWidget(closeBar([this] {
-        Route* own = nullptr;
-        for (Route* r : context_.navigator().routes())
-            if (r->content() == this) own = r;
-        if (own) context_.navigator().removeRoute(own);
+        if (Route* own = context_.navigator().routeOf(this)) context_.navigator().removeRoute(own);
     }));
     column->addSpacing(10);
     column->addWidget(centredRow(feeTable(notifier.lstFeeDetailModel(), width)));
