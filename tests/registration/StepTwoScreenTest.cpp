@@ -220,7 +220,6 @@ TEST_F(StepTwoScreen, AnotherVisitPrintsTheChipsItFinds) {
     backend().scriptAnswer({{"path", "/" + kSearch},
                             {"body", searchAnswer({{"vip5", {offer("16868", "1", "1")}}, {"vip8", {offer("12346868", "1", "1")}}})}});
     searchTail("6868");
-    console->lines();
     const int before = int(console->lines().size());
     navigator().push(new EKycStepTwo(context(), QStringLiteral("1")));
     waitForTop("EKycStepTwo");
