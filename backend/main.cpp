@@ -1,12 +1,15 @@
 // The local onboarding back end for tests and the demo: HTTP on 127.0.0.1 and, with a
 // certificate, HTTPS. Prints the address of each listener, then serves until SIGINT/SIGTERM.
 #include <QGuiApplication>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -34,6 +37,16 @@ void usage() {
                  "  Each listener prints its address on a line of its own.\n";
 }
 
+// A TCP port written in decimal digits only, 0 to 65535.
+int portNumber(const std::string& text) {
+    int port = -1;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, port);
+    if (text.empty() || text[0] == '-' || text[0] == '+' || error != std::errc() || stop != end || port > 65535)
+        throw std::invalid_argument("not a port number: " + text);
+    return port;
+}
+
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -41,9 +54,9 @@ bool parse(int argc, char** argv, Options& o) {
             if (i + 1 >= argc) throw std::invalid_argument("missing value after " + arg);
             return argv[++i];
         };
-        if (arg == "--port") o.port = std::stoi(next());
+        if (arg == "--port") o.port = portNumber(next());
         else if (arg == "--no-http") o.httpOff = true;
-        else if (arg == "--tls-port") o.tlsPort = std::stoi(next());
+        else if (arg == "--tls-port") o.tlsPort = portNumber(next());
         else if (arg == "--tls-cert") o.tlsCert = next();
         else if (arg == "--tls-key") o.tlsKey = next();
         else if (arg == "--otp") o.otp = next();
