@@ -8,9 +8,21 @@ bash scripts/setup.sh >/dev/null
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEKYC_BENCH=OFF >/dev/null
 cmake --build build/run -j "$(nproc)" --target ekyc_host $( [ -f backend/CMakeLists.txt ] && echo ekyc_backend )
 
+# The host runs as a child (never exec'd) so that these traps stop the back end however the
+# host ends: window closed, Ctrl-C, a crash or this script being terminated.
 backend_pid=""
-cleanup() { [ -n "$backend_pid" ] && kill "$backend_pid" 2>/dev/null || true; }
+host_pid=""
+stop() {
+  if [ -n "$1" ]; then
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+  fi
+}
+cleanup() { stop "$host_pid"; stop "$backend_pid"; }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 host_args=("$@")
 if [ -x build/run/backend/ekyc_backend ]; then
@@ -18,6 +30,17 @@ if [ -x build/run/backend/ekyc_backend ]; then
   otp=${EKYC_DEV_OTP:-123456}
   build/run/backend/ekyc_backend --port "$port" --otp "$otp" > build/run/backend.log 2>&1 &
   backend_pid=$!
+  # Wait for its listener, so a port already taken is reported here rather than by the module.
+  for _ in $(seq 100); do
+    grep -q "listening on" build/run/backend.log 2>/dev/null && break
+    if ! kill -0 "$backend_pid" 2>/dev/null; then
+      backend_pid=""
+      cat build/run/backend.log >&2
+      echo "the local back end did not start (is port $port taken? set EKYC_BACKEND_PORT)" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
   export EKYC_BASE_URL_DEV="http://127.0.0.1:$port/"
   export EKYC_DEFAULT_LOGO_URL="http://127.0.0.1:$port/media/partner-logo.png"
   echo "local back end on http://127.0.0.1:$port/ (OTP $otp, log build/run/backend.log)"
@@ -29,4 +52,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   echo "no display: connect a VNC viewer to 127.0.0.1:$vnc_port"
   export QT_QPA_PLATFORM="vnc:size=390x844:port=$vnc_port"
 fi
-exec build/run/host/ekyc_host "${host_args[@]}"
+build/run/host/ekyc_host "${host_args[@]}" &
+host_pid=$!
+status=0
+wait "$host_pid" || status=$?
+host_pid=""
+exit "$status"
