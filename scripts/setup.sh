@@ -17,7 +17,7 @@ packages=(
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libyuv-dev
-  fonts-dejavu-core
+  fonts-inter fonts-dejavu-core
   python-matplotlib-data
   nodejs
 )

@@ -20,14 +20,28 @@ void registerBundledFonts() {
     (void)done;
 }
 
+// The weight of each named family's own face.
+QFont::Weight faceWeight(const QString& family) {
+    struct Face {
+        const QString& family;
+        QFont::Weight weight;
+    };
+    static const Face faces[] = {{EKycFonts::kMedium, QFont::Medium},
+                                 {EKycFonts::kSemiBold, QFont::DemiBold},
+                                 {EKycFonts::kBold, QFont::Bold}};
+    for (const Face& face : faces)
+        if (face.family == family) return face.weight;
+    return QFont::Normal;
+}
+
 }  // namespace
 
 QFont EKycFonts::font(const QString& family, double pixelSize, QFont::Weight weight, QFont::Style style) {
     registerBundledFonts();
     QFont f;
-    f.setFamilies({family, kFallback});
+    f.setFamilies({family, kStandIn, kFallback});
     f.setPixelSize(qMax(1, qRound(pixelSize)));
-    f.setWeight(weight);
+    f.setWeight(qMax(weight, faceWeight(family)));
     f.setStyle(style);
     return f;
 }

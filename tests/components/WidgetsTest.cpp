@@ -333,7 +333,7 @@ TEST_F(WidgetsTest, MediumTextUsesItsFamilyWithFallbackAndGreyColour) {
     const QFont font = text->font();
     ASSERT_FALSE(font.families().isEmpty());
     EXPECT_EQ(font.families().first(), QStringLiteral("svn_gilroy_medium"));
-    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("DejaVu Sans")) << "falls back when the family is absent";
+    EXPECT_EQ(QFontInfo(font).family(), EKycFonts::kStandIn) << "falls back when the family is absent";
     EXPECT_EQ(font.pixelSize(), 16);
     EXPECT_EQ(font.weight(), QFont::Bold);
     EXPECT_TRUE(font.italic());
