@@ -129,7 +129,7 @@ QCoro::Task<ApiResponse> sendPost(QString path, std::optional<QString> body) {
     ApiResponse response = co_await std::move(exchange);
     const BaseResponseModel envelope = readEnvelope(response);
     Console::print(kResponseTag + SecretMask::body(response.body()));
-    Console::print(kResponseTag + envelope.message);
+    Console::print(kResponseTag + SecretMask::text(envelope.message));
     if (response.statusCode != 200)
         ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
     else if (envelope.status == QLatin1String("FAIL"))
