@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/Console.h"
 
@@ -39,16 +40,20 @@ void AppConfig::setConfig(std::optional<QString> logo, std::optional<QString> co
     logoRatio_ = logoRatio;
     env_ = std::move(env);
 
-    const QString summary = QStringLiteral("SET-CONFIG\n") +
-                            "    _logo = " + orNull(logo_) + ";\n" +
-                            "    _color = " + orNull(color_) + ";\n" +
-                            "    _deviceType = " + orNull(deviceType_) + ";\n" +
-                            "    _partnerCode = " + orNull(partnerCode_) + ";\n" +
-                            "    _referralCode = " + orNull(referralCode_) + ";\n" +
-                            "    _campaignId = " + orNull(campaignId_) + ";\n" +
-                            "    _logoRatio = " + (logoRatio_ ? formatDouble(*logoRatio_) : QStringLiteral("null")) +
-                            ";\n" + "    _env = " + orNull(env_) + ";\n    ";
-    Console::print(summary);
+    const std::pair<const char*, QString> values[] = {
+        {"_logo", orNull(logo_)},
+        {"_color", orNull(color_)},
+        {"_deviceType", orNull(deviceType_)},
+        {"_partnerCode", orNull(partnerCode_)},
+        {"_referralCode", orNull(referralCode_)},
+        {"_campaignId", orNull(campaignId_)},
+        {"_logoRatio", logoRatio_ ? formatDouble(*logoRatio_) : QStringLiteral("null")},
+        {"_env", orNull(env_)},
+    };
+    QStringList summary{QStringLiteral("SET-CONFIG")};
+    for (const auto& [label, value] : values) summary << QStringLiteral("    ") + QLatin1String(label) + " = " + value + ";";
+    summary << QStringLiteral("    ");
+    Console::printLines(summary);
 }
 
 QColor AppConfig::getColor() const {
@@ -58,9 +63,10 @@ QColor AppConfig::getColor() const {
     if (hex.size() == 6) hex.prepend(QLatin1String("FF"));
     if (hex.size() != 8) return kMaterialGreen;
     bool allHex = true;
-    for (QChar c : hex) allHex = allHex && isxdigit(c.unicode()) && c.unicode() < 128;
+    // isxdigit is defined for byte values only.
+    for (QChar c : hex) allHex = allHex && c.unicode() < 128 && std::isxdigit(static_cast<unsigned char>(c.unicode()));
     if (!allHex) {
-        Console::print(QStringLiteral("FormatException: Invalid radix-16 number (at character 1)\n") + hex);
+        Console::printLines({QStringLiteral("FormatException: Invalid radix-16 number (at character 1)"), hex});
         return kMaterialGreen;
     }
     return QColor::fromRgba(hex.toUInt(nullptr, 16));

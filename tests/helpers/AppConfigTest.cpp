@@ -28,6 +28,10 @@ TEST(AppConfig, GetColorReadsHexTextOrFallsBackToGreen) {
         {"#FFF", 0xFF4CAF50, false},
         {"GGGGGG", 0xFF4CAF50, true},
         {"0x00A651", 0xFF4CAF50, true},
+        // Above the byte range: the low byte of U+0141 is 'A', that of U+0661 is 'a'.
+        {QString::fromUtf8("#00A65\u0141"), 0xFF4CAF50, true},
+        {QString::fromUtf8("\u0661\u0661\u0661\u0661\u0661\u0661"), 0xFF4CAF50, true},
+        {QString::fromUtf8("\uFF26\uFF26\uFF26\uFF26\uFF26\uFF26"), 0xFF4CAF50, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.value_or("<none>").toStdString());
@@ -66,6 +70,17 @@ TEST(AppConfig, LogoRuleAndSummary) {
               "    _logoRatio = 2.0;\n"
               "    _env = dev;\n"
               "    ");
+}
+
+TEST(AppConfig, AHostValueWithALineBreakStaysOnItsOwnSummaryLine) {
+    test::ConsoleCapture console;
+    AppConfig::instance().setConfig(std::nullopt, std::nullopt, std::nullopt, QString("P01;\n    _env = prod"),
+                                    std::nullopt, QString("C7\r\x1b[2K"), std::nullopt, QString("dev"));
+    const QStringList lines = console.lines().last().split('\n');
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines[4], "    _partnerCode = P01;\\n    _env = prod;");
+    EXPECT_EQ(lines[6], "    _campaignId = C7\\r\\u001b[2K;");
+    EXPECT_EQ(lines[8], "    _env = dev;");
 }
 
 TEST(AppData, TokenIsAbsentUntilStored) {
