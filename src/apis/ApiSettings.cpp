@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <mutex>
+#include <optional>
 
 #include "platform/Console.h"
 
@@ -31,11 +32,16 @@ bool isLoopback(const QString& host) {
     return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
 }
 
-// Plain HTTP is accepted only to this machine (the local back end); everything else is HTTPS.
-bool acceptableBase(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment()) return false;
-    if (url.scheme() == QLatin1String("https")) return true;
-    return url.scheme() == QLatin1String("http") && isLoopback(url.host());
+// Why a configured base address is refused, or nothing when it is acceptable. Plain HTTP is
+// accepted only to this machine (the local back end); everything else is HTTPS.
+std::optional<QString> refusal(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) return QStringLiteral("not a valid address with a host");
+    if (url.hasQuery() || url.hasFragment()) return QStringLiteral("a base address has no query or fragment");
+    if (url.scheme() == QLatin1String("https")) return std::nullopt;
+    if (url.scheme() == QLatin1String("http"))
+        return isLoopback(url.host()) ? std::nullopt
+                                      : std::optional<QString>(QStringLiteral("http only to this machine, https elsewhere"));
+    return QStringLiteral("not an https address");
 }
 
 }  // namespace
@@ -44,9 +50,9 @@ QString ApiSettings::baseUrl(Environment environment) {
     const BaseDefault setting = baseDefault(environment);
     const QString configured = QString::fromUtf8(qgetenv(setting.variable)).trimmed();
     if (configured.isEmpty()) return QString::fromLatin1(setting.fallback);
-    if (!acceptableBase(QUrl(configured, QUrl::StrictMode))) {
-        Console::print(QStringLiteral("%1 ignored: not an https address (http only to this machine): %2")
-                           .arg(QLatin1String(setting.variable), configured));
+    if (const std::optional<QString> reason = refusal(QUrl(configured, QUrl::StrictMode))) {
+        Console::print(QLatin1String(setting.variable) + QStringLiteral(" ignored: ") + *reason + QStringLiteral(": ") +
+                       configured);
         return QString::fromLatin1(setting.fallback);
     }
     return configured.endsWith(QLatin1Char('/')) ? configured : configured + QLatin1Char('/');

@@ -121,13 +121,17 @@ TEST_F(ClientTest, ConsoleLinesKeepTheirTagsButNeverShowSecrets) {
 
     const QString printed = console.joined();
     EXPECT_TRUE(printed.contains("API_REQUEST: " + backend().httpBase() + "/user-api/lead-auth/public/api/confirmOTP"));
-    EXPECT_TRUE(printed.contains(R"(API_REQUEST: {"phone":"0901234567","pid":"012345678901")"));
+    EXPECT_TRUE(printed.contains(R"(API_REQUEST: {"phone":"*******567","pid":"*********901")"));
+    EXPECT_TRUE(printed.contains(R"("phoneInput":"*******567")"));
     EXPECT_TRUE(printed.contains(R"("sessionToConfirmed":"***","otp":"***")"));
     EXPECT_TRUE(printed.contains(R"("jwt":"***")"));
     EXPECT_TRUE(printed.contains("API_RESPONSE: Xác thực OTP thành công"));
-    for (const QString& secret : {session, QString::fromLatin1(kTestOtp), confirmed.data.jwt})
+    for (const QString& secret : {session, QString::fromLatin1(kTestOtp), confirmed.data.jwt, QStringLiteral("0901234567"),
+                                  QStringLiteral("012345678901")})
         EXPECT_FALSE(printed.contains(secret)) << secret.toStdString();
     EXPECT_FALSE(printed.contains("Bearer"));
+    // The wire itself is unchanged.
+    EXPECT_EQ(backend().journal()[0]["body"].get<std::string>().rfind(R"({"phone":"0901234567","pid":"012345678901")", 0), 0u);
 }
 
 TEST_F(ClientTest, ProvinceListsAreFetchedWithoutPrintingTheAnswer) {
@@ -273,15 +277,29 @@ TEST(ApiHelperUrl, EnvironmentSelectsTheBaseAddressAndDeploymentSettingsOverride
     struct Override {
         const char* value;
         QString expected;
+        QString reason;  // printed when refused
     };
-    const Override overrides[] = {{"https://pilot.example.vn/api", "https://pilot.example.vn/api/"},
-                                  {"http://127.0.0.1:9000/", "http://127.0.0.1:9000/"},
-                                  {"http://localhost:9000", "http://localhost:9000/"},
-                                  {"http://pilot.example.vn/", "https://api-pilot.ekyc-bank.vn/"},
-                                  {"ftp://127.0.0.1/", "https://api-pilot.ekyc-bank.vn/"}};
+    const QString fallback = "https://api-pilot.ekyc-bank.vn/";
+    const Override overrides[] = {
+        {"https://pilot.example.vn/api", "https://pilot.example.vn/api/", {}},
+        {"http://127.0.0.1:9000/", "http://127.0.0.1:9000/", {}},
+        {"http://localhost:9000", "http://localhost:9000/", {}},
+        {"http://pilot.example.vn/", fallback, "http only to this machine, https elsewhere"},
+        {"ftp://127.0.0.1/", fallback, "not an https address"},
+        {"https://pilot.example.vn/?key=1", fallback, "a base address has no query or fragment"},
+        {"https://pilot.example.vn/#top", fallback, "a base address has no query or fragment"},
+        {"https:///api", fallback, "not a valid address with a host"},
+        {"https://pilot example.vn/", fallback, "not a valid address with a host"},
+    };
     for (const Override& o : overrides) {
+        test::ConsoleCapture console;
         qputenv("EKYC_BASE_URL_PILOT", o.value);
         EXPECT_EQ(ApiHelper().getUrl(), o.expected) << o.value;
+        if (o.reason.isEmpty()) {
+            EXPECT_TRUE(console.lines().isEmpty()) << o.value;
+        } else {
+            EXPECT_EQ(console.lines(), QStringList{"EKYC_BASE_URL_PILOT ignored: " + o.reason + ": " + o.value});
+        }
     }
     qunsetenv("EKYC_BASE_URL_PILOT");
 }
