@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for a bounded time (seconds, default 60).
+# Builds the fuzz targets with clang and runs them one after another within a total time
+# (seconds, default 180), shared evenly, each target at least 10 s.
 # A target's seed corpus is fuzz/<folder>/corpus/<target>/ when present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+total=${1:-180}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DEKYC_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/fuzz -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+targets=$(find build/fuzz -type f -executable -name 'fuzz_*' | sort)
+count=$(echo "$targets" | grep -c .)
+seconds=$(( total / (count > 0 ? count : 1) ))
+if [ "$seconds" -lt 10 ]; then seconds=10; fi
 status=0
-for target in $(find build/fuzz -type f -executable -name 'fuzz_*' | sort); do
+for target in $targets; do
   name=$(basename "$target")
   work=build/fuzz/corpus/$name
   mkdir -p "$work"

@@ -16,9 +16,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
 
-# The fuzz targets first, so the test summary is the run's last word.
+# The fuzz targets first, so the test summary is the run's last word. FUZZ_TOTAL_SECONDS is
+# the time all targets share.
 if [ -f fuzz/CMakeLists.txt ]; then
-  bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+  bash scripts/fuzz.sh "${FUZZ_TOTAL_SECONDS:-180}"
 fi
 
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
