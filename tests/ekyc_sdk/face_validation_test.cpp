@@ -176,6 +176,8 @@ struct CountCase {
     const char* livenessVerdict;
 };
 
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
+
 class FaceCountTest : public FaceValidationTest, public testing::WithParamInterface<CountCase> {};
 
 TEST_P(FaceCountTest, VerdictsFollowTheFaceCounts) {
@@ -212,6 +214,12 @@ struct LivenessCase {
     double w, h;
     const char* verdict;
 };
+
+void PrintTo(const LivenessCase& c, std::ostream* out) {
+    *out << c.verdict << " from scores [";
+    for (size_t i = 0; i < c.scores.size(); ++i) *out << (i ? ", " : "") << c.scores[i];
+    *out << "] with a face of " << c.w << " x " << c.h;
+}
 
 class LivenessVerdictTest : public FaceValidationTest, public testing::WithParamInterface<LivenessCase> {
 protected:

@@ -115,6 +115,8 @@ struct FaceScene {
     const char* liveness;
 };
 
+void PrintTo(const FaceScene& s, std::ostream* out) { *out << s.name; }
+
 class StandInFaceTest : public StandInModelsTest, public testing::WithParamInterface<FaceScene> {};
 
 TEST_P(StandInFaceTest, FaceCheckVerdicts) {

@@ -110,6 +110,8 @@ struct BrokenCase {
     const char* message;
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
+
 const BrokenCase kBroken[] = {
     {"format version", [](RawModel& m) { m.version = 2; }, "unsupported model format version 2"},
     {"no subgraph", [](RawModel& m) { m.withSubgraph = false; }, "model has no subgraph"},

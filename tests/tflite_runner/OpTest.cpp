@@ -30,6 +30,8 @@ struct OpCase {
     mw::Shape input{1, 9, 11, 4};
 };
 
+void PrintTo(const OpCase& c, std::ostream* out) { *out << c.name; }
+
 const OpCase kCases[] = {
     {"conv 3x3 same relu", [](NetBuilder& n, int x) {
          n.output(n.conv2d(x, randomConstant(n, {5, 3, 3, 4}, 1), randomConstant(n, {5}, 2), 1, Padding::Same, Activation::Relu)); }},
@@ -110,6 +112,8 @@ struct ExactCase {
     std::vector<float> expected;
     mw::Shape shape{1, 3, 3, 1};
 };
+
+void PrintTo(const ExactCase& c, std::ostream* out) { *out << c.name; }
 
 const ExactCase kExact[] = {
     {"conv of ones, same padding, sums the neighbourhood",
