@@ -22,6 +22,7 @@
 #include "helpers/ToastHelper.h"
 #include "helpers/app_config.h"
 #include "helpers/app_data.h"
+#include "platform/CallOwner.h"
 #include "platform/Console.h"
 #include "platform/Platform.h"
 
@@ -103,12 +104,14 @@ BaseResponseModel readEnvelope(ApiResponse& response) {
 }
 
 QCoro::Task<ApiResponse> sendGet(QString path, bool logAnswer) {
+    const CallOwner owner = CallOwner::current();
     const ApiHelper api;
     const QString address = api.getUrl() + path;
     const QNetworkRequest request = makeRequest(address, api.getHeader());
     Console::print(kRequestTag + SecretMask::url(address));
     QCoro::Task<ApiResponse> exchange = finish(ReplyPtr(network().get(request)));
     ApiResponse response = co_await std::move(exchange);
+    if (owner.isGone()) throw ScreenGone();
     if (logAnswer) Console::print(kResponseTag + SecretMask::body(response.body()));
     const BaseResponseModel envelope = readEnvelope(response);
     if (envelope.status == QLatin1String("FAIL")) ToastHelper::showError(envelope.message);
@@ -116,6 +119,7 @@ QCoro::Task<ApiResponse> sendGet(QString path, bool logAnswer) {
 }
 
 QCoro::Task<ApiResponse> sendPost(QString path, std::optional<QString> body) {
+    const CallOwner owner = CallOwner::current();
     const ApiHelper api;
     const QString address = api.getUrl() + path;
     const QNetworkRequest request = makeRequest(address, api.getHeader());
@@ -127,6 +131,7 @@ QCoro::Task<ApiResponse> sendPost(QString path, std::optional<QString> body) {
     if (body) payload = body->toUtf8();
     QCoro::Task<ApiResponse> exchange = finish(ReplyPtr(network().post(request, payload)));
     ApiResponse response = co_await std::move(exchange);
+    if (owner.isGone()) throw ScreenGone();
     const BaseResponseModel envelope = readEnvelope(response);
     Console::print(kResponseTag + SecretMask::body(response.body()));
     Console::print(kResponseTag + SecretMask::text(envelope.message));
@@ -138,6 +143,7 @@ QCoro::Task<ApiResponse> sendPost(QString path, std::optional<QString> body) {
 }
 
 QCoro::Task<ApiResponse> sendFile(QString path, QString file, QString fileName, QString contentType) {
+    const CallOwner owner = CallOwner::current();
     const ApiHelper api;
     const QString address = api.getUrl() + path;
     QFile source(file);
@@ -165,6 +171,7 @@ QCoro::Task<ApiResponse> sendFile(QString path, QString file, QString fileName, 
     multipart->setParent(reply);
     QCoro::Task<ApiResponse> exchange = finish(ReplyPtr(reply));
     ApiResponse response = co_await std::move(exchange);
+    if (owner.isGone()) throw ScreenGone();
     Console::print(kResponseTag + SecretMask::body(response.body()));
     if (response.statusCode != 200) ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
     co_return response;

@@ -13,6 +13,8 @@
 #include "helpers/app_data.h"
 #include "platform/Console.h"
 #include "platform/Navigator.h"
+#include "platform/ScreenCall.h"
+#include "utils/ScopeExit.h"
 #include "step_one/EKycAlertDialog.h"
 #include "step_one/EKycStepOneNotifier.h"
 
@@ -93,13 +95,17 @@ QCoro::Task<void> EKycOTPNotifier::stepOneConfirmOTP(BuildContext context, QPoin
     }
     QPointer<EKycOTPNotifier> self(this);
     setIsLoading(true);
+    const ScopeExit idle([self] {
+        if (self) self->setIsLoading(false);
+    });
     try {
         // Named values only in the co_await: GCC 12 destroys temporaries there twice.
         const auto& stepOne = context.read<EKycStepOneNotifier>();
         const QString phone = stepOne.phoneNumber(), pid = stepOne.idNumber(), code = otp();
         const QString session = stepOne.sessionToConfirmed(), partner = stepOne.partnerCode();
-        const StepOneConfirmOTPResponseModel answer =
-            co_await StepOneApi().stepOneConfirmOtp(phone, pid, session, code, partner);
+        QCoro::Task<StepOneConfirmOTPResponseModel> request =
+            whileShown(context, [&] { return StepOneApi().stepOneConfirmOtp(phone, pid, session, code, partner); });
+        const StepOneConfirmOTPResponseModel answer = co_await std::move(request);
         if (!self) co_return;
         clearOtp();
         if (answer.status == kSuccess) {
@@ -123,7 +129,6 @@ QCoro::Task<void> EKycOTPNotifier::stepOneConfirmOTP(BuildContext context, QPoin
         Console::print(QString::fromUtf8(e.what()));
         if (self) ToastHelper::showError(kFailureMessage);
     }
-    if (self) setIsLoading(false);
 }
 
 QCoro::Task<void> EKycOTPNotifier::stepFourConfirmOTP(BuildContext context, QPointer<Route> otpScreen) {
@@ -134,10 +139,15 @@ QCoro::Task<void> EKycOTPNotifier::stepFourConfirmOTP(BuildContext context, QPoi
     }
     QPointer<EKycOTPNotifier> self(this);
     setIsLoading(true);
+    const ScopeExit idle([self] {
+        if (self) self->setIsLoading(false);
+    });
     try {
         const QString session = context.read<EKycStepOneNotifier>().sessionToConfirmed();
         const QString code = otp();
-        const FinishResponseModel answer = co_await StepFourApi().stepFourConfirmOtp(session, code);
+        QCoro::Task<FinishResponseModel> request =
+            whileShown(context, [&] { return StepFourApi().stepFourConfirmOtp(session, code); });
+        const FinishResponseModel answer = co_await std::move(request);
         if (!self) co_return;
         if (answer.status == kSuccess) {
             EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
@@ -148,7 +158,6 @@ QCoro::Task<void> EKycOTPNotifier::stepFourConfirmOTP(BuildContext context, QPoi
     } catch (const std::exception& e) {
         Console::print(QString::fromUtf8(e.what()));
     }
-    if (self) setIsLoading(false);
 }
 
 void EKycOTPNotifier::navigateLastStep(const BuildContext& context, const QPointer<Route>& otpScreen,

@@ -1,6 +1,8 @@
 #pragma once
 #include <QSize>
 
+#include "platform/CallOwner.h"
+
 #include "platform/LoadingOverlay.h"
 #include "platform/Navigator.h"
 #include "platform/ProviderContainer.h"
@@ -17,6 +19,17 @@ public:
 
     bool isValid() const { return providers_ && root_; }
 
+    // The same context on behalf of `screen`: the calls awaited through it (whileShown) are
+    // dropped once the screen's route is gone.
+    BuildContext ownedBy(const QWidget* screen) const {
+        BuildContext owned = *this;
+        owned.owner_ = CallOwner(screen);
+        return owned;
+    }
+    const CallOwner& owner() const { return owner_; }
+    // False once the screen this context acts for has left the navigator.
+    bool isShown() const { return !owner_.isGone(); }
+
     template <class T>
     T& read() const {
         return providers_->read<T>();
@@ -31,6 +44,7 @@ public:
 private:
     ProviderContainer* providers_ = nullptr;
     RootWindow* root_ = nullptr;
+    CallOwner owner_;
 };
 
 }  // namespace ekyc

@@ -13,6 +13,8 @@
 #include "helpers/app_data.h"
 #include "platform/Console.h"
 #include "platform/Navigator.h"
+#include "platform/ScreenCall.h"
+#include "utils/ScopeExit.h"
 #include "step_one/EKycAlertDialog.h"
 
 namespace ekyc {
@@ -94,9 +96,13 @@ void EKycStepOneNotifier::onSubmit(const BuildContext& context) {
 QCoro::Task<void> EKycStepOneNotifier::callStepOne(BuildContext context, bool changePhone) {
     QPointer<EKycStepOneNotifier> self(this);
     setIsLoading(true);
+    const ScopeExit idle([self] {
+        if (self) self->setIsLoading(false);
+    });
     try {
         const QString phone = phoneNumber_, pid = idNumber_, partner = partnerCode_;
-        QCoro::Task<StepOneResponseModel> request = submitRegistration(changePhone, phone, pid, partner);
+        QCoro::Task<StepOneResponseModel> request =
+            whileShown(context, [&] { return submitRegistration(changePhone, phone, pid, partner); });
         const StepOneResponseModel answer = co_await std::move(request);
         if (!self) co_return;
         if (answer.status != kSuccess) {
@@ -120,7 +126,6 @@ QCoro::Task<void> EKycStepOneNotifier::callStepOne(BuildContext context, bool ch
     } catch (const std::exception& e) {
         printFailure(e);
     }
-    if (self) setIsLoading(false);
 }
 
 void EKycStepOneNotifier::showLead02Dialog(const BuildContext& context, const QString& phoneDB) {
@@ -147,7 +152,9 @@ QCoro::Task<void> EKycStepOneNotifier::resendOtp(BuildContext context, QPointer<
     QPointer<EKycStepOneNotifier> self(this);
     try {
         const QString phone = phoneNumber_, pid = idNumber_, partner = partnerCode_;
-        const StepOneResponseModel answer = co_await StepOneApi().stepOneSubmit(phone, pid, partner);
+        QCoro::Task<StepOneResponseModel> request =
+            whileShown(context, [&] { return StepOneApi().stepOneSubmit(phone, pid, partner); });
+        const StepOneResponseModel answer = co_await std::move(request);
         if (!self) co_return;
         if (answer.status != kSuccess) {
             ToastHelper::showError(answer.message);
@@ -164,7 +171,9 @@ QCoro::Task<void> EKycStepOneNotifier::resendOtpStepFour(BuildContext context, Q
     if (!countResend(context, otpScreen)) co_return;
     QPointer<EKycStepOneNotifier> self(this);
     try {
-        const StepOneResponseModel answer = co_await StepFourApi().registerOTPFinalStep();
+        QCoro::Task<StepOneResponseModel> request =
+            whileShown(context, [] { return StepFourApi().registerOTPFinalStep(); });
+        const StepOneResponseModel answer = co_await std::move(request);
         if (!self) co_return;
         if (answer.status == kSuccess) {
             context.read<EKycStepOneNotifier>().setSessionToConfirmed(answer.data.sessionToConfirmed);

@@ -8,6 +8,8 @@
 #include "helpers/EventHelper.h"
 #include "platform/Console.h"
 #include "platform/Navigator.h"
+#include "platform/ScreenCall.h"
+#include "utils/ScopeExit.h"
 #include "step_one/EKycStepOneNotifier.h"
 
 namespace ekyc {
@@ -168,13 +170,18 @@ void EKycStepTwoNotifier::takeSearchAnswer(const SearchSpecialAccountResponseMod
 QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(BuildContext context) {
     QPointer<EKycStepTwoNotifier> self(this);
     setIsLoading(true);
+    const ScopeExit idle([self] {
+        if (self) self->setIsLoading(false);
+    });
     lstEKycAccountListModel_.clear();
     lstEKycStepTwoSelectButtonModel_.clear();
     notifyListeners();
     try {
         if (!isTailMode()) {
             const QString phone = context.read<EKycStepOneNotifier>().phoneNumber();
-            const auto answer = co_await StepTwoApi().selectSpecialAccount(phone, true);
+            QCoro::Task<SelectAccountResponseModel> request =
+                whileShown(context, [&] { return StepTwoApi().selectSpecialAccount(phone, true); });
+            const SelectAccountResponseModel answer = co_await std::move(request);
             if (!self) co_return;
             if (answer.status == kSuccess) {
                 sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("Phonenumber"), QStringLiteral("10"));
@@ -183,8 +190,10 @@ QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(BuildContext context
         } else {
             if (tailNumberTypes_.empty()) initTailNumberTypeDropDownButtonList();
             const QString range = tailNumberTypes_.at(size_t(selectedTailNumberType_)).value;
-            const SearchSpecialAccountRequestModel request{range, tailNumber_, false};
-            const auto answer = co_await StepTwoApi().searchSpecialAccount(request);
+            const SearchSpecialAccountRequestModel body{range, tailNumber_, false};
+            QCoro::Task<SearchSpecialAccountResponseModel> request =
+                whileShown(context, [&] { return StepTwoApi().searchSpecialAccount(body); });
+            const SearchSpecialAccountResponseModel answer = co_await std::move(request);
             if (!self) co_return;
             if (answer.status == kSuccess) {
                 sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("esodep"), range);
@@ -195,22 +204,27 @@ QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(BuildContext context
     } catch (const std::exception& e) {
         Console::print(QString::fromUtf8(e.what()));
     }
-    if (self) setIsLoading(false);
 }
 
 QCoro::Task<void> EKycStepTwoNotifier::selectSpecialAccount(BuildContext context, EKycAccountListModel row) {
     QPointer<EKycStepTwoNotifier> self(this);
     setSelectingAccountNumber(row.accountNumber);
     std::optional<SelectAccountResponseModel> answer;
-    try {
-        const bool isPhone = !isTailMode();
-        const SelectAccountResponseModel result = co_await StepTwoApi().selectSpecialAccount(row.accountNumber, isPhone);
-        answer = result;
-    } catch (const std::exception& e) {
-        Console::print(QString::fromUtf8(e.what()));
+    {
+        const ScopeExit idle([self] {
+            if (self) self->setSelectingAccountNumber(QString());
+        });
+        try {
+            const bool isPhone = !isTailMode();
+            QCoro::Task<SelectAccountResponseModel> request =
+                whileShown(context, [&] { return StepTwoApi().selectSpecialAccount(row.accountNumber, isPhone); });
+            const SelectAccountResponseModel result = co_await std::move(request);
+            answer = result;
+        } catch (const std::exception& e) {
+            Console::print(QString::fromUtf8(e.what()));
+        }
     }
     if (!self) co_return;
-    setSelectingAccountNumber(QString());
     if (!answer || answer->status != kSuccess) co_return;
     const std::optional<double> fee = readFee(row.fee);
     if (!fee) co_return;
@@ -222,14 +236,20 @@ QCoro::Task<void> EKycStepTwoNotifier::uselectedSpecialAccount(BuildContext cont
     QPointer<EKycStepTwoNotifier> self(this);
     setIsLoadingUnselectedAccount(true);
     std::optional<StepTwoUnSelectSpecialAccountResponseModal> answer;
-    try {
-        const StepTwoUnSelectSpecialAccountResponseModal result = co_await StepTwoApi().uselectedSpecialAccount();
-        answer = result;
-    } catch (const std::exception& e) {
-        Console::print(QString::fromUtf8(e.what()));
+    {
+        const ScopeExit idle([self] {
+            if (self) self->setIsLoadingUnselectedAccount(false);
+        });
+        try {
+            QCoro::Task<StepTwoUnSelectSpecialAccountResponseModal> request =
+                whileShown(context, [] { return StepTwoApi().uselectedSpecialAccount(); });
+            const StepTwoUnSelectSpecialAccountResponseModal result = co_await std::move(request);
+            answer = result;
+        } catch (const std::exception& e) {
+            Console::print(QString::fromUtf8(e.what()));
+        }
     }
     if (!self) co_return;
-    setIsLoadingUnselectedAccount(false);
     if (!answer || answer->status != kSuccess) co_return;
     sendInputEvents(QStringLiteral("normal_account"), QStringLiteral("normal_account"), QString());
     navigateStep(context);
