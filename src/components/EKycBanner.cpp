@@ -24,6 +24,12 @@ void EKycBanner::build() const {
     connect(logo_, &NetworkImage::loaded, self, &EKycBanner::placeLogo);
 }
 
+void EKycBanner::reload() {
+    build();
+    updateGeometry();
+    placeLogo();
+}
+
 QSize EKycBanner::sizeHint() const {
     build();
     return {ekycScreenWidth(this), qCeil(height_)};

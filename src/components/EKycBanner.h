@@ -14,6 +14,8 @@ public:
     explicit EKycBanner(QWidget* parent = nullptr);
 
     double height() const { return height_; }
+    // Takes up the logo once the configuration holding it has arrived.
+    void reload();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -93,13 +93,17 @@ void EKycButtonBase::startSpinnerIfNeeded() {
     spinnerTimer_->start();
 }
 
+void EKycButtonBase::stopSpinner() {
+    if (spinnerTimer_) spinnerTimer_->stop();
+}
+
 void EKycButtonBase::showEvent(QShowEvent* event) {
     startSpinnerIfNeeded();
     QAbstractButton::showEvent(event);
 }
 
 void EKycButtonBase::hideEvent(QHideEvent* event) {
-    if (spinnerTimer_) spinnerTimer_->stop();
+    stopSpinner();
     QAbstractButton::hideEvent(event);
 }
 
@@ -110,6 +114,21 @@ EKycButtonAction::EKycButtonAction(const QString& text, bool isEnabled, bool loa
     connect(this, &QAbstractButton::clicked, this, [this, onPressed = std::move(onPressed)] {
         if (isEnabled_ && !loading_ && onPressed) onPressed();
     });
+}
+
+void EKycButtonAction::setActionEnabled(bool enabled) {
+    if (enabled == isEnabled_) return;
+    isEnabled_ = enabled;
+    update();
+}
+
+void EKycButtonAction::setLoading(bool loading) {
+    if (loading == loading_) return;
+    loading_ = loading;
+    updateGeometry();
+    update();
+    if (!loading_) stopSpinner();
+    else if (isVisible()) startSpinnerIfNeeded();
 }
 
 EKycButtonLook EKycButtonAction::look() const {

@@ -34,6 +34,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void startSpinnerIfNeeded();
+    void stopSpinner();
 
 private:
     QTimer* spinnerTimer_ = nullptr;
@@ -50,6 +51,8 @@ public:
 
     bool isActionEnabled() const { return isEnabled_; }
     bool loading() const { return loading_; }
+    void setActionEnabled(bool enabled);
+    void setLoading(bool loading);
 
 protected:
     EKycButtonLook look() const override;

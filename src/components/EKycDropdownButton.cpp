@@ -130,6 +130,18 @@ QString EKycDropDownButton::shownLabel() const {
     return items_[selectedIndex_].label;
 }
 
+void EKycDropDownButton::setSelectedIndex(int index) {
+    if (index == selectedIndex_) return;
+    selectedIndex_ = index;
+    update();
+}
+
+void EKycDropDownButton::setItems(std::vector<EKycDropDownButtonModel> items) {
+    if (menu_) menu_->close();
+    items_ = std::move(items);
+    update();
+}
+
 QWidget* EKycDropDownButton::menu() const { return menu_ && menu_->isVisible() ? menu_ : nullptr; }
 
 QSize EKycDropDownButton::sizeHint() const { return {ekycScreenWidth(this) - 2 * kSideGap, kFieldHeight}; }
@@ -145,7 +157,6 @@ void EKycDropDownButton::openMenu() {
 void EKycDropDownButton::choose(int position) {
     if (menu_) menu_->close();
     const int id = items_[position].id;
-    // Last: the caller may replace this widget in its handler.
     if (onChanged_) onChanged_(id);
 }
 

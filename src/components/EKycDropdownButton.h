@@ -11,12 +11,13 @@ struct EKycDropDownButtonModel {
     int id = 0;
     QString label;  // shown
     QString value;  // the caller's code
+    bool operator==(const EKycDropDownButtonModel&) const = default;
 };
 
 // A bordered single-choice list that takes the remaining width of its row or column. It keeps no
 // selection of its own: choosing an item calls `onChanged` with that item's `id`, and the caller
-// stores the index and builds a new one. Needs 0 <= selectedIndex < items.size() (otherwise it
-// shows an empty field).
+// stores the index and shows it with setSelectedIndex(). An index outside the items shows an empty
+// field.
 class EKycDropDownButton : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +27,9 @@ public:
 
     const std::vector<EKycDropDownButtonModel>& items() const { return items_; }
     int selectedIndex() const { return selectedIndex_; }
+    void setSelectedIndex(int index);
+    // New items close an open menu (its rows would no longer match).
+    void setItems(std::vector<EKycDropDownButtonModel> items);
     // The label shown in the closed field.
     QString shownLabel() const;
     // The open menu, or null while closed.

@@ -53,6 +53,16 @@ EKycEditText::EKycEditText(const QString& initialText, EKycEditTextParams params
 
 QString EKycEditText::text() const { return input_->text(); }
 
+void EKycEditText::setText(const QString& text) { input_->showText(text); }
+
+void EKycEditText::setErrorText(const std::optional<QString>& errorText) {
+    if (shownError_ == errorText) return;
+    shownError_ = errorText;
+    refreshLines();
+}
+
+void EKycEditText::setFieldEnabled(bool enabled) { input_->setEnabled(enabled); }
+
 void EKycEditText::refreshLines() {
     const bool error = isSet(shownError_);
     errorLine_->setText(error ? *shownError_ : QString());
@@ -64,7 +74,7 @@ void EKycEditText::refreshLines() {
 void EKycEditText::onTextEdited(const QString& text) {
     shownError_ = QString();
     refreshLines();
-    if (params_.callback) params_.callback(text);  // last: the caller may replace the field
+    if (params_.callback) params_.callback(text);
 }
 
 }  // namespace ekyc

@@ -25,16 +25,19 @@ struct EKycEditTextParams {
     std::function<void()> onEditTextLostFocus{};
 };
 
-// A labelled text field with a hint, an error line and a help line. It reads `initialText` and
-// `errorText` once, when created; typing hides the error (and its red border) at once and shows the
-// help line again. Callers build a new field to show a new text or error; replace it with
-// deleteLater() when doing so from one of its callbacks.
+// A labelled text field with a hint, an error line and a help line. It starts with `initialText` and
+// `errorText`; the screen then shows its holder's values with setText() and setErrorText(). Typing
+// hides the error (and its red border) at once and shows the help line again.
 class EKycEditText : public QWidget {
     Q_OBJECT
 public:
     explicit EKycEditText(const QString& initialText, EKycEditTextParams params = {}, QWidget* parent = nullptr);
 
     QString text() const;
+    // The holder's text, taken only when it differs and no composition is under way.
+    void setText(const QString& text);
+    void setErrorText(const std::optional<QString>& errorText);
+    void setFieldEnabled(bool enabled);
     // The error currently shown (none or empty: no error).
     const std::optional<QString>& shownError() const { return shownError_; }
     EKycTextInput* input() const { return input_; }

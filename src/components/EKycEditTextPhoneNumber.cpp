@@ -36,34 +36,47 @@ EKycEditTextPhoneNumber::EKycEditTextPhoneNumber(const QString& errorText, const
     input_->setText(initialText);
     input_->setPlaceholderText(QStringLiteral("09xx xxx xxx"));
     input_->setKeyboardType(EKycKeyboardType::number);
-    input_->setErrorBorder(!errorText.isEmpty());
     input_->setOnFocusLost(std::move(onEditTextLostFocus));
     connect(input_, &QLineEdit::textEdited, this, &EKycEditTextPhoneNumber::onTextEdited);
     column->addWidget(input_);
     column->addSpacing(8);
 
     const QFont lineFont = EKycFonts::font(EKycFonts::kMedium, 12);
-    if (!errorText.isEmpty()) {
-        auto* error = new EKycText(errorText, lineFont, colors::color(colors::kError), Qt::AlignLeft, this);
-        error->setObjectName(QStringLiteral("error"));
-        column->addWidget(error);
-    }
-    // Counted on the text the box holds (a longer initial text is cut to the limit).
-    remainingText_ = remainingFor(int(input_->text().size()));
-    remainingLine_ = new EKycText(remainingText_, lineFont, colors::color(colors::kValue), Qt::AlignLeft, this);
+    errorLine_ = new EKycText(QString(), lineFont, colors::color(colors::kError), Qt::AlignLeft, this);
+    errorLine_->setObjectName(QStringLiteral("error"));
+    column->addWidget(errorLine_);
+    remainingLine_ = new EKycText(QString(), lineFont, colors::color(colors::kValue), Qt::AlignLeft, this);
     remainingLine_->setObjectName(QStringLiteral("remaining"));
     column->addWidget(remainingLine_);
+    setErrorText(errorText);
+    // Counted on the text the box holds (a longer initial text is cut to the limit).
+    showRemaining(int(input_->text().size()));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QString EKycEditTextPhoneNumber::text() const { return input_->text(); }
 
+void EKycEditTextPhoneNumber::setText(const QString& text) {
+    input_->showText(text);
+    showRemaining(int(input_->text().size()));
+}
+
+void EKycEditTextPhoneNumber::setErrorText(const QString& errorText) {
+    errorLine_->setText(errorText);
+    errorLine_->setVisible(!errorText.isEmpty());
+    input_->setErrorBorder(!errorText.isEmpty());
+}
+
+void EKycEditTextPhoneNumber::showRemaining(int characters) {
+    remainingText_ = remainingFor(characters);
+    remainingLine_->setText(remainingText_);
+}
+
 void EKycEditTextPhoneNumber::onTextEdited(const QString& text) {
     const int characters = int(text.size());
     if (characters > kMaxDigits) return;
-    remainingText_ = remainingFor(characters);
-    remainingLine_->setText(remainingText_);
-    if (callback_) callback_(text);  // last: the caller may replace the field
+    showRemaining(characters);
+    if (callback_) callback_(text);
 }
 
 }  // namespace ekyc

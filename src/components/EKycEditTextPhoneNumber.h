@@ -11,7 +11,7 @@ namespace ekyc {
 
 // The mobile-number field of step one: title "Nhập số điện thoại", hint "09xx xxx xxx", at most 10
 // characters on the numeric keyboard and a live counter "Còn lại N/10 số". The error line shows
-// `errorText` as given (typing does not clear it; the screen's state holder does).
+// the error as given (typing does not clear it; the screen's state holder does).
 class EKycEditTextPhoneNumber : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +22,9 @@ public:
                             QWidget* parent = nullptr);
 
     QString text() const;
+    // The holder's values: the text only when it differs and no composition is under way.
+    void setText(const QString& text);
+    void setErrorText(const QString& errorText);
     const QString& remainingText() const { return remainingText_; }
     EKycTextInput* input() const { return input_; }
 
@@ -29,10 +32,12 @@ public:
 
 private:
     void onTextEdited(const QString& text);
+    void showRemaining(int characters);
 
     std::function<void(const QString&)> callback_;
     QString remainingText_;
     EKycTextInput* input_;
+    QLabel* errorLine_;
     QLabel* remainingLine_;
 };
 

@@ -11,19 +11,33 @@
 namespace ekyc {
 
 EKycRadio::EKycRadio(bool isChecked, const QString& label, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), isChecked_(isChecked), onTap_(std::move(onTap)) {
+    : QWidget(parent), image_(makeImage(isChecked, this)), isChecked_(isChecked), onTap_(std::move(onTap)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto* image = new AssetImage(isChecked ? QStringLiteral("./assets/images/ic_radio_active.png")
-                                           : QStringLiteral("./assets/images/ic_radio.png"),
-                                 QSize(18, 18), ImageFit::contain, this);
-    image->setObjectName(QStringLiteral("radioImage"));
-    row->addWidget(image);
+    row->addWidget(image_);
     auto* text = new EKycMediumText(label, 14, QFont::Normal, QFont::StyleNormal, Qt::AlignLeft, this);
     text->setObjectName(QStringLiteral("label"));
     row->addWidget(text, 1);
     setCursor(Qt::PointingHandCursor);
+}
+
+QWidget* EKycRadio::makeImage(bool checked, QWidget* parent) {
+    auto* image = new AssetImage(checked ? QStringLiteral("./assets/images/ic_radio_active.png")
+                                         : QStringLiteral("./assets/images/ic_radio.png"),
+                                 QSize(18, 18), ImageFit::contain, parent);
+    image->setObjectName(QStringLiteral("radioImage"));
+    return image;
+}
+
+void EKycRadio::setChecked(bool checked) {
+    if (checked == isChecked_) return;
+    isChecked_ = checked;
+    QWidget* next = makeImage(checked, this);
+    delete layout()->replaceWidget(image_, next);
+    delete image_;
+    image_ = next;
+    image_->show();
 }
 
 void EKycRadio::mousePressEvent(QMouseEvent* event) {

@@ -11,6 +11,7 @@ public:
     EKycRadio(bool isChecked, const QString& label, std::function<void()> onTap, QWidget* parent = nullptr);
 
     bool isChecked() const { return isChecked_; }
+    void setChecked(bool checked);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -18,6 +19,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static QWidget* makeImage(bool checked, QWidget* parent);
+
+    QWidget* image_;
     bool isChecked_;
     bool pressed_ = false;
     std::function<void()> onTap_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -68,6 +69,16 @@ EKycTextInput::~EKycTextInput() = default;
 
 void EKycTextInput::setKeyboardType(EKycKeyboardType type) { setInputMethodHints(hintsFor(type)); }
 
+void EKycTextInput::showText(const QString& text) {
+    if (composing_ || this->text() == text) return;
+    setText(text);
+}
+
+void EKycTextInput::inputMethodEvent(QInputMethodEvent* event) {
+    composing_ = !event->preeditString().isEmpty();
+    QLineEdit::inputMethodEvent(event);
+}
+
 void EKycTextInput::setErrorBorder(bool error) {
     errorBorder_ = error;
     update();
@@ -119,6 +130,8 @@ void EKycTextInput::focusInEvent(QFocusEvent* event) {
 void EKycTextInput::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     update();
+    // Leaving the box commits or drops what was being composed.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) composing_ = false;
     // A context menu or another window taking the keyboard leaves the field focused for the user.
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
     if (onFocusLost_) onFocusLost_();  // last: the caller may replace the field

@@ -21,6 +21,12 @@ public:
     void setErrorBorder(bool error);
     bool hasErrorBorder() const { return errorBorder_; }
 
+    // Shows a state holder's text: only when it differs from what the box holds, and never while an
+    // input method is composing in the box (that would throw the composition away).
+    void showText(const QString& text);
+    // True while an input method's pre-edit text is in the box.
+    bool isComposing() const { return composing_; }
+
     // Called after the box lost the keyboard focus (not when a popup or another window takes it).
     // The box is focused by a tap, Tab or setFocus(), never by its window's first activation.
     void setOnFocusLost(std::function<void()> onFocusLost) { onFocusLost_ = std::move(onFocusLost); }
@@ -33,10 +39,12 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     bool errorBorder_ = false;
     bool everFocused_ = false;
+    bool composing_ = false;
     std::function<void()> onFocusLost_;
 };
 

@@ -28,13 +28,16 @@ QFont textFont(double size = 14, QFont::Weight weight = QFont::Normal) {
 }
 
 // The explanation for an existing customer: the phone number in bold inside the sentence.
-QLabel* existingCustomerText(const QString& phone) {
+QString existingCustomerText(const QString& phone) {
     const QString p = QStringLiteral("<b>") + phone.toHtmlEscaped() + QStringLiteral("</b>");
-    auto* label = new QLabel(
-        QStringLiteral("Quý khách đã có thông tin đăng ký ở Korvel với số điện thoại &nbsp;") + p +
-        QStringLiteral(" vui lòng nhập mã xác thực OTP được gửi về số điện thoại này. Số điện thoại ") + p +
-        QStringLiteral(" sẽ được sử dụng để đăng ký các dịch vụ mà quý khách thực hiện trong giao dịch này. Nếu quý "
-                       "khách muốn sử dụng số điện thoại mới, vui lòng tới chi nhánh gần nhất để được hỗ trợ"));
+    return QStringLiteral("Quý khách đã có thông tin đăng ký ở Korvel với số điện thoại &nbsp;") + p +
+           QStringLiteral(" vui lòng nhập mã xác thực OTP được gửi về số điện thoại này. Số điện thoại ") + p +
+           QStringLiteral(" sẽ được sử dụng để đăng ký các dịch vụ mà quý khách thực hiện trong giao dịch này. Nếu "
+                          "quý khách muốn sử dụng số điện thoại mới, vui lòng tới chi nhánh gần nhất để được hỗ trợ");
+}
+
+QLabel* richParagraph(const QString& html) {
+    auto* label = new QLabel(html);
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
     label->setFont(textFont());
@@ -56,19 +59,18 @@ void EKycOtp::setTickMsForTesting(int ms) { tickMsOverride = ms; }
 
 EKycOtp::EKycOtp(BuildContext context, QString type, QString code, QWidget* parent)
     : EKycPage(context, parent), type_(std::move(type)), code_(std::move(code)), timer_(new QTimer(this)),
-      header_(new EKycRebuildSlot), boxes_(new EKycOTPEditTexts(context.read<EKycOTPNotifier>())),
-      buttons_(new EKycRebuildSlot) {
+      boxes_(new EKycOTPEditTexts(context.read<EKycOTPNotifier>())) {
     setObjectName(QStringLiteral("EKycOtp"));
-    column()->addWidget(header_);
+    column()->addWidget(buildHeader());
     column()->addSpacing(16);
     column()->addWidget(boxes_);
     column()->addSpacing(16);
     column()->addWidget(buildCountdown());
-    column()->addWidget(buttons_);
-    rebuild();
+    column()->addWidget(buildButtons());
+    refresh();
 
-    connect(&context.read<EKycStepOneNotifier>(), &ChangeNotifier::changed, this, &EKycOtp::rebuild);
-    connect(&context.read<EKycOTPNotifier>(), &ChangeNotifier::changed, this, &EKycOtp::rebuild);
+    listenTo(context.read<EKycStepOneNotifier>());
+    listenTo(context.read<EKycOTPNotifier>());
     timer_->setObjectName(QStringLiteral("countdownTimer"));
     connect(timer_, &QTimer::timeout, this, &EKycOtp::onTick);
     startTimer();
@@ -131,9 +133,18 @@ void EKycOtp::onBackPressed() {
     close();
 }
 
-void EKycOtp::rebuild() {
-    header_->setContent(buildHeader());
-    buttons_->setContent(buildButtons());
+void EKycOtp::refresh() {
+    const auto& notifier = context().read<EKycOTPNotifier>();
+    explanation_->setText(explanationText());
+    confirm_->setActionEnabled(notifier.isOtpFull());
+    confirm_->setLoading(notifier.isLoading());
+}
+
+QString EKycOtp::explanationText() const {
+    const QString phone = context().read<EKycStepOneNotifier>().stepOneResponseModel().data.phoneT24;
+    if (code_ == QLatin1String("LEAD-01"))
+        return QStringLiteral("Mã OTP đã được gửi về số điện thoại ") + phone + QStringLiteral(" Vui lòng nhập để tiếp tục");
+    return existingCustomerText(phone);
 }
 
 QWidget* EKycOtp::buildHeader() {
@@ -147,17 +158,14 @@ QWidget* EKycOtp::buildHeader() {
     title->setObjectName(QStringLiteral("title"));
     withGap(column, title, 4);
 
-    const QString phone = context().read<EKycStepOneNotifier>().stepOneResponseModel().data.phoneT24;
-    QLabel* explanation = nullptr;
     if (code_ == QLatin1String("LEAD-01")) {
-        explanation = new EKycText(QStringLiteral("Mã OTP đã được gửi về số điện thoại ") + phone +
-                                       QStringLiteral(" Vui lòng nhập để tiếp tục"),
-                                   textFont(), colors::color(colors::kValue), Qt::AlignHCenter);
+        explanation_ = new EKycText(QString(), textFont(), colors::color(colors::kValue), Qt::AlignHCenter);
+        explanation_->setTextFormat(Qt::PlainText);
     } else {
-        explanation = existingCustomerText(phone);
+        explanation_ = richParagraph(QString());
     }
-    explanation->setObjectName(QStringLiteral("explanation"));
-    column->addWidget(sideGaps(explanation, 12));
+    explanation_->setObjectName(QStringLiteral("explanation"));
+    column->addWidget(sideGaps(explanation_, 12));
     return header;
 }
 
@@ -201,10 +209,10 @@ QWidget* EKycOtp::buildButtons() {
     row->setSpacing(16);
     auto* back = new EKycButtonActionNoBg(QStringLiteral("Quay lại"), [this] { onBackPressed(); });
     back->setObjectName(QStringLiteral("back"));
-    auto* confirm = new EKycButtonAction(QStringLiteral("Tiếp tục"), notifier.isOtpFull(), notifier.isLoading(),
-                                         [this] { onConfirmPressed(); });
-    confirm->setObjectName(QStringLiteral("confirm"));
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(back), static_cast<QAbstractButton*>(confirm)}) {
+    confirm_ = new EKycButtonAction(QStringLiteral("Tiếp tục"), notifier.isOtpFull(), notifier.isLoading(),
+                                    [this] { onConfirmPressed(); });
+    confirm_->setObjectName(QStringLiteral("confirm"));
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(back), static_cast<QAbstractButton*>(confirm_)}) {
         button->setFocusPolicy(Qt::TabFocus);  // a tap leaves the keyboard focus where it is
         row->addWidget(button, 1);
     }

@@ -8,6 +8,7 @@ class QTimer;
 
 namespace ekyc {
 
+class EKycButtonAction;
 class EKycOTPEditTexts;
 class EKycTextButton;
 
@@ -35,6 +36,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void refresh() override;
 
 private:
     void startTimer();
@@ -42,11 +44,11 @@ private:
     void onResendPressed();
     void onConfirmPressed();
     void onBackPressed();
-    void rebuild();
     QWidget* buildHeader();
     QWidget* buildCountdown();
     QWidget* buildButtons();
     void showCountdown();
+    QString explanationText() const;
 
     QString type_;
     QString code_;
@@ -54,11 +56,11 @@ private:
     int countdown_ = kCountdownSeconds;
     bool isExpired_ = false;
     bool focusedOnce_ = false;
-    EKycRebuildSlot* header_;
+    QLabel* explanation_ = nullptr;
     EKycOTPEditTexts* boxes_;
     QLabel* seconds_ = nullptr;
     EKycTextButton* resend_ = nullptr;
-    EKycRebuildSlot* buttons_;
+    EKycButtonAction* confirm_ = nullptr;
 };
 
 }  // namespace ekyc

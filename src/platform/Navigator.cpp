@@ -1,5 +1,6 @@
 #include "platform/Navigator.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -7,6 +8,9 @@
 
 namespace ekyc {
 namespace {
+
+// Set on a route's content when it is pushed (true) and taken off (false).
+constexpr char kRouteOpenProperty[] = "ekycRouteOpen";
 
 // The full-stage frame of one route: paints the barrier, places the content, and turns a
 // tap on the barrier into a dismissal when the route allows it.
@@ -73,7 +77,12 @@ Navigator::~Navigator() {
 }
 
 Route* Navigator::push(QWidget* content, RouteOptions options) {
+    if (Route* below = topRoute(); below && below->frame_) {
+        QWidget* focused = QApplication::focusWidget();
+        below->lastFocus_ = focused && below->frame_->isAncestorOf(focused) ? focused : nullptr;
+    }
     auto* route = new Route(content, options);
+    content->setProperty(kRouteOpenProperty, true);
     QPointer<Route> guard(route);
     auto* frame = new RouteFrame(stage_, route, [this, guard] {
         if (guard) removeRoute(guard);
@@ -120,15 +129,33 @@ bool Navigator::removeRoute(Route* route, const QVariant& result) {
     return true;
 }
 
+bool Navigator::isRouteClosed(const QWidget* content) {
+    const QVariant open = content->property(kRouteOpenProperty);
+    return open.isValid() && !open.toBool();
+}
+
+void Navigator::restoreFocus(Route* route) {
+    QWidget* last = route->lastFocus_;
+    route->lastFocus_ = nullptr;
+    // Not a Tab reason: a text box would select all it holds, and the next key would replace it.
+    if (last && last->isVisible() && last->isEnabled()) last->setFocus(Qt::OtherFocusReason);
+}
+
 void Navigator::detach(Route* route, const QVariant& result) {
+    const bool wasTop = route == topRoute();
     routes_.erase(std::find(routes_.begin(), routes_.end(), route));
+    if (QWidget* content = route->content()) content->setProperty(kRouteOpenProperty, false);
     QWidget* frame = route->frame_;
     route->frame_ = nullptr;
     if (frame) {
+        // Hiding a focused widget hands the focus down the Tab chain to whatever comes next; the
+        // route below gets its own focus back instead.
+        if (QWidget* focused = QApplication::focusWidget(); focused && frame->isAncestorOf(focused)) focused->clearFocus();
         frame->hide();
         frame->deleteLater();
     }
     updateVisibility();
+    if (wasTop && !routes_.empty()) restoreFocus(routes_.back());
     route->finish(result);
     route->deleteLater();
 }

@@ -31,6 +31,9 @@ public:
     const std::vector<Route*>& routes() const { return routes_; }
     // The open route showing `content`, or null.
     Route* routeOf(const QWidget* content) const;
+    // True once `content` has been on a navigator and its route has been taken off; false while
+    // it shows and before it is pushed.
+    static bool isRouteClosed(const QWidget* content);
 
     // The system back action: the route's own handler, else pop, else leave the module.
     void handleBackAction();
@@ -44,6 +47,8 @@ signals:
 
 private:
     void detach(Route* route, const QVariant& result);
+    // A route uncovered again gets back the focus it had when another was pushed over it.
+    static void restoreFocus(Route* route);
     void updateVisibility();
 
     QWidget* stage_;

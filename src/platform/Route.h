@@ -73,6 +73,8 @@ private:
     Completer<QVariant> completer_;
     std::function<void()> backHandler_;
     QWidget* frame_ = nullptr;
+    // What had the keyboard focus in this route when another was pushed over it.
+    QPointer<QWidget> lastFocus_;
 };
 
 }  // namespace ekyc

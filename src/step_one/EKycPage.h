@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "platform/BuildContext.h"
+#include "platform/ChangeNotifier.h"
 
 class QScrollArea;
 class QVBoxLayout;
@@ -13,12 +14,27 @@ class Route;
 
 // A full page of the flow: white, scrolling vertically, with its controls in one centred column.
 // A tap on the page outside a control takes the keyboard focus away (the fields then validate).
+//
+// How every screen of the module is written:
+// - The constructor builds all of the page's widgets once, then listens to its state holders
+//   (listenTo). On each notification refresh() updates those same widgets in place from the holders:
+//   texts, errors, enabled and busy states, which sections show. Nothing is rebuilt under the
+//   customer's hands, so the keyboard focus, a selection and an input method's composition survive
+//   any notification. A field takes a holder's text only when it differs from what the field holds
+//   and never while the customer is composing in it (EKycTextInput::showText). Lists are rebuilt only
+//   when their items change.
+// - context() acts on the page's behalf: every call a flow awaits through it (whileShown, in
+//   platform/ScreenCall.h) is dropped, with its navigation, toasts and state, once the page's route
+//   is gone. Flows end their busy state in scope guards, so a dropped answer never leaves a spinner.
+// - Sizes given in design are fixed: a page that holds more than the screen scrolls; nothing is
+//   squeezed to fit.
 class EKycPage : public QWidget {
     Q_OBJECT
 public:
     explicit EKycPage(BuildContext context, QWidget* parent = nullptr);
 
-    const BuildContext& context() const { return context_; }
+    // The context on behalf of this page.
+    BuildContext context() const { return context_.ownedBy(this); }
     // The navigator's route that shows this page; null while it is not on the navigator.
     Route* route() const;
     // Takes this page off the navigator wherever it stands (dialogs or toasts above stay).
@@ -29,24 +45,15 @@ protected:
     QScrollArea* scrollArea() const { return scroll_; }
     void mousePressEvent(QMouseEvent* event) override;
 
+    // Calls refresh() on each notification of `holder`.
+    void listenTo(ChangeNotifier& holder);
+    // Shows the holders' current values in the page's widgets.
+    virtual void refresh() {}
+
 private:
     BuildContext context_;
     QScrollArea* scroll_;
     QVBoxLayout* column_;
-};
-
-// A place in a page whose content is built anew from the state holders at each change. The
-// replaced content is deleted later (the change may come from one of its own callbacks), and the
-// keyboard focus and cursor move to the control of the same name in the new content.
-class EKycRebuildSlot : public QWidget {
-    Q_OBJECT
-public:
-    explicit EKycRebuildSlot(QWidget* parent = nullptr);
-    void setContent(QWidget* content);
-    QWidget* content() const { return content_; }
-
-private:
-    QPointer<QWidget> content_;
 };
 
 // Layout helpers for the columns of the pages.

@@ -52,14 +52,13 @@ QCoro::Task<void> onStepOneBackPressed(BuildContext context) {
 }
 
 EKycStepOne::EKycStepOne(BuildContext context, std::vector<CameraDescription> cameras, QWidget* parent)
-    : EKycPage(context, parent), cameras_(std::move(cameras)), slot_(new EKycRebuildSlot) {
+    : EKycPage(context, parent), cameras_(std::move(cameras)) {
     setObjectName(QStringLiteral("EKycStepOne"));
-    column()->addWidget(slot_);
-    getConfig();
     auto& notifier = context.read<EKycStepOneNotifier>();
     notifier.setCameras(cameras_);
-    rebuild();
-    connect(&notifier, &ChangeNotifier::changed, this, &EKycStepOne::rebuild);
+    build();
+    listenTo(notifier);
+    getConfig();
 }
 
 void EKycStepOne::showEvent(QShowEvent* event) {
@@ -81,50 +80,59 @@ QCoro::Task<void> EKycStepOne::getConfig() {
         c.read<EKycStepOneNotifier>().setPartnerCode(config->partnerCode.value_or(QString()));
         HostConfigReader::apply(*config);
     }
-    if (self) self->rebuild();
+    // The brand colour and the logo come with the configuration.
+    if (self) {
+        self->banner_->reload();
+        self->update();
+    }
 }
 
-void EKycStepOne::rebuild() { slot_->setContent(build()); }
-
-QWidget* EKycStepOne::build() {
+void EKycStepOne::build() {
     auto& notifier = context().read<EKycStepOneNotifier>();
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* page = column();
 
-    column->addWidget(new EKycBanner);
-    column->addSpacing(9);
+    banner_ = new EKycBanner;
+    page->addWidget(banner_);
+    page->addSpacing(9);
     const BuildContext c = context();
-    column->addWidget(new EKycStepIndicator(1, [c] { startBackAction(c); }));
-    column->addSpacing(16);
+    page->addWidget(new EKycStepIndicator(1, [c] { startBackAction(c); }));
+    page->addSpacing(16);
 
-    auto* phone = new EKycEditTextPhoneNumber(
+    phone_ = new EKycEditTextPhoneNumber(
         notifier.errorPhoneNumber(), notifier.phoneNumber(), [&notifier](const QString& text) { notifier.setPhoneNumber(text); },
         [&notifier] { notifier.validatePhoneNumber(); });
-    phone->setObjectName(QStringLiteral("phoneField"));
-    column->addWidget(sideGaps(phone));
-    column->addSpacing(16);
+    phone_->setObjectName(QStringLiteral("phoneField"));
+    page->addWidget(sideGaps(phone_));
+    page->addSpacing(16);
 
-    auto* id = new EKycEditText(notifier.idNumber(),
-                                {.title = QStringLiteral("Nhập số CMND / CCCD"),
-                                 .subTitle = QStringLiteral("Vui lòng nhập số CMND/ CCCD  9 hoặc 12 ký tự"),
-                                 .hintText = QStringLiteral("187xxxxxxx"),
-                                 .errorText = notifier.errorIdNumber(),
-                                 .maxLength = EKycStepOneNotifier::kIdMaxLength,
-                                 .currentTextInputType = EKycKeyboardType::number,
-                                 .callback = [&notifier](const QString& text) { notifier.setIdNumber(text); }});
-    id->setObjectName(QStringLiteral("idField"));
-    column->addWidget(sideGaps(id));
-    column->addSpacing(16);
+    id_ = new EKycEditText(notifier.idNumber(),
+                           {.title = QStringLiteral("Nhập số CMND / CCCD"),
+                            .subTitle = QStringLiteral("Vui lòng nhập số CMND/ CCCD  9 hoặc 12 ký tự"),
+                            .hintText = QStringLiteral("187xxxxxxx"),
+                            .errorText = notifier.errorIdNumber(),
+                            .maxLength = EKycStepOneNotifier::kIdMaxLength,
+                            .currentTextInputType = EKycKeyboardType::number,
+                            .callback = [&notifier](const QString& text) { notifier.setIdNumber(text); }});
+    id_->setObjectName(QStringLiteral("idField"));
+    page->addWidget(sideGaps(id_));
+    page->addSpacing(16);
 
-    auto* submit = new EKycButtonAction(QStringLiteral("Tiếp tục"), true, notifier.isLoading(),
-                                        [&notifier, c] { notifier.onSubmit(c); });
-    submit->setObjectName(QStringLiteral("submit"));
-    submit->setFocusPolicy(Qt::TabFocus);  // a tap leaves the focus (and the field's check) alone
-    column->addWidget(sideGaps(submit));
-    column->addSpacing(16);
-    return body;
+    submit_ = new EKycButtonAction(QStringLiteral("Tiếp tục"), true, notifier.isLoading(), [this] {
+        context().read<EKycStepOneNotifier>().onSubmit(context());
+    });
+    submit_->setObjectName(QStringLiteral("submit"));
+    submit_->setFocusPolicy(Qt::TabFocus);  // a tap leaves the focus (and the field's check) alone
+    page->addWidget(sideGaps(submit_));
+    page->addSpacing(16);
+}
+
+void EKycStepOne::refresh() {
+    const auto& notifier = context().read<EKycStepOneNotifier>();
+    phone_->setText(notifier.phoneNumber());
+    phone_->setErrorText(notifier.errorPhoneNumber());
+    id_->setText(notifier.idNumber());
+    id_->setErrorText(notifier.errorIdNumber());
+    submit_->setLoading(notifier.isLoading());
 }
 
 }  // namespace ekyc

@@ -7,6 +7,11 @@
 
 namespace ekyc {
 
+class EKycBanner;
+class EKycButtonAction;
+class EKycEditText;
+class EKycEditTextPhoneNumber;
+
 // The first screen: asks the host for its configuration on opening, takes the phone number and
 // the identity-document number and starts the registration. Its back action hands control back
 // to the host.
@@ -20,13 +25,17 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 
+    void refresh() override;
+
 private:
     QCoro::Task<void> getConfig();
-    void rebuild();
-    QWidget* build();
+    void build();
 
     std::vector<CameraDescription> cameras_;
-    EKycRebuildSlot* slot_;
+    EKycBanner* banner_ = nullptr;
+    EKycEditTextPhoneNumber* phone_ = nullptr;
+    EKycEditText* id_ = nullptr;
+    EKycButtonAction* submit_ = nullptr;
     bool backActionSet_ = false;
 };
 

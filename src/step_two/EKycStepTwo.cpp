@@ -51,34 +51,20 @@ private:
 }  // namespace
 
 EKycStepTwo::EKycStepTwo(BuildContext context, QString lastStep, QWidget* parent)
-    : EKycPage(context, parent), lastStep_(std::move(lastStep)), top_(new EKycRebuildSlot), bottom_(new EKycRebuildSlot) {
+    : EKycPage(context, parent), lastStep_(std::move(lastStep)) {
     setObjectName(QStringLiteral("EKycStepTwo"));
     auto& notifier = context.read<EKycStepTwoNotifier>();
     notifier.setLastStep(lastStep_);
     notifier.initTailNumberTypeDropDownButtonList();
 
-    // Made once with the page, like its focus node: it keeps the focus across rebuilds.
-    tailField_ = new TailField([&notifier] { notifier.setSpecialNumberType(EKycStepTwoNotifier::kTailNumberType); });
-    tailField_->setObjectName(QStringLiteral("tailField"));
-    tailField_->setKeyboardType(EKycKeyboardType::number);
-    tailField_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), tailField_));
-    tailField_->setMaxLength(EKycStepTwoNotifier::kTailMaxLength);
-    tailField_->setPlaceholderText(QStringLiteral("Ví dụ: 686868"));
-    connect(tailField_, &QLineEdit::textEdited, this,
-            [&notifier](const QString& text) { notifier.onTailNumberChanged(text); });
-    auto* tailRow = new QWidget;
-    auto* tailLayout = new QHBoxLayout(tailRow);
-    tailLayout->setContentsMargins(16, 0, 16, 6);
-    tailLayout->addWidget(tailField_);
-
-    column()->addWidget(top_);
-    column()->addWidget(tailRow);
-    column()->addWidget(bottom_);
-    rebuild();
+    column()->addWidget(buildTop());
+    column()->addWidget(buildTail());
+    column()->addWidget(buildBottom());
+    refresh();
     announceChips();
 
-    connect(&notifier, &ChangeNotifier::changed, this, &EKycStepTwo::rebuild);
-    connect(&context.read<EKycStepOneNotifier>(), &ChangeNotifier::changed, this, &EKycStepTwo::rebuild);
+    listenTo(notifier);
+    listenTo(context.read<EKycStepOneNotifier>());
 }
 
 void EKycStepTwo::announceChips() {
@@ -89,14 +75,24 @@ void EKycStepTwo::announceChips() {
     }
 }
 
-void EKycStepTwo::rebuild() {
-    const QString& tail = context().read<EKycStepTwoNotifier>().tailNumber();
-    if (tailField_->text() != tail) {
-        tailField_->setText(tail);
-        tailField_->setCursorPosition(int(tail.size()));
-    }
-    top_->setContent(buildTop());
-    bottom_->setContent(buildBottom());
+void EKycStepTwo::refresh() {
+    const auto& notifier = context().read<EKycStepTwoNotifier>();
+    const bool tailMode = notifier.isTailMode();
+    phoneRadio_->setChecked(!tailMode);
+    tailRadio_->setChecked(tailMode);
+    phoneField_->setText(context().read<EKycStepOneNotifier>().phoneNumber());
+    tailField_->showText(notifier.tailNumber());
+
+    rangeSection_->setVisible(tailMode);
+    range_->setSelectedIndex(notifier.selectedTailNumberType());
+    search_->setText(tailMode ? QStringLiteral("Tìm kiếm") : QStringLiteral("Tiếp tục"));
+    search_->setLoading(notifier.isLoading());
+    chips_->setChips(notifier.lstEKycStepTwoSelectButtonModel(), notifier.selectedEKycStepTwoSelectButtonIndex());
+    offers_->refresh();
+
+    const bool declining = notifier.isLoadingUnselectedAccount();
+    declineSpinner_->setVisible(declining);
+    decline_->setVisible(!declining);
 }
 
 QWidget* EKycStepTwo::buildTop() {
@@ -122,26 +118,43 @@ QWidget* EKycStepTwo::buildTop() {
     column->addWidget(centredRow(feeLink));
     addGap(column, 16);
 
-    auto* phoneRadio = new EKycRadio(!notifier.isTailMode(), QStringLiteral("Tôi muốn chọn số điện thoại làm số tài khoản"),
-                                     [&notifier] {
-                                         notifier.setSpecialNumberType(EKycStepTwoNotifier::kPhoneNumberType);
-                                         notifier.clearSearchWhenSelectPhoneNumber();
-                                     });
-    phoneRadio->setObjectName(QStringLiteral("radioPhone"));
-    column->addWidget(sideGaps(phoneRadio));
+    phoneRadio_ = new EKycRadio(!notifier.isTailMode(), QStringLiteral("Tôi muốn chọn số điện thoại làm số tài khoản"),
+                                [&notifier] {
+                                    notifier.setSpecialNumberType(EKycStepTwoNotifier::kPhoneNumberType);
+                                    notifier.clearSearchWhenSelectPhoneNumber();
+                                });
+    phoneRadio_->setObjectName(QStringLiteral("radioPhone"));
+    column->addWidget(sideGaps(phoneRadio_));
     addGap(column, 16);
 
-    auto* phone = new EKycEditText(context().read<EKycStepOneNotifier>().phoneNumber(), {.enabled = false});
-    phone->setObjectName(QStringLiteral("phoneField"));
-    column->addWidget(sideGaps(phone));
+    phoneField_ = new EKycEditText(context().read<EKycStepOneNotifier>().phoneNumber(), {.enabled = false});
+    phoneField_->setObjectName(QStringLiteral("phoneField"));
+    column->addWidget(sideGaps(phoneField_));
 
-    auto* tailRadio = new EKycRadio(notifier.isTailMode(), QStringLiteral("Chọn đuôi số tài khoản mong muốn"), [&notifier] {
+    tailRadio_ = new EKycRadio(notifier.isTailMode(), QStringLiteral("Chọn đuôi số tài khoản mong muốn"), [&notifier] {
         notifier.setSpecialNumberType(EKycStepTwoNotifier::kTailNumberType);
     });
-    tailRadio->setObjectName(QStringLiteral("radioTail"));
-    column->addWidget(sideGaps(tailRadio));
+    tailRadio_->setObjectName(QStringLiteral("radioTail"));
+    column->addWidget(sideGaps(tailRadio_));
     addGap(column, 16);
     return top;
+}
+
+QWidget* EKycStepTwo::buildTail() {
+    auto& notifier = context().read<EKycStepTwoNotifier>();
+    tailField_ = new TailField([&notifier] { notifier.setSpecialNumberType(EKycStepTwoNotifier::kTailNumberType); });
+    tailField_->setObjectName(QStringLiteral("tailField"));
+    tailField_->setKeyboardType(EKycKeyboardType::number);
+    tailField_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), tailField_));
+    tailField_->setMaxLength(EKycStepTwoNotifier::kTailMaxLength);
+    tailField_->setPlaceholderText(QStringLiteral("Ví dụ: 686868"));
+    connect(tailField_, &QLineEdit::textEdited, this,
+            [&notifier](const QString& text) { notifier.onTailNumberChanged(text); });
+    auto* tailRow = new QWidget;
+    auto* tailLayout = new QHBoxLayout(tailRow);
+    tailLayout->setContentsMargins(16, 0, 16, 6);
+    tailLayout->addWidget(tailField_);
+    return tailRow;
 }
 
 QWidget* EKycStepTwo::buildBottom() {
@@ -154,54 +167,57 @@ QWidget* EKycStepTwo::buildBottom() {
     column->addWidget(sideGaps(new EKycMediumText(QStringLiteral("Nhập dãy số từ 3 đến 15 ký tự "), 12)));
     addGap(column, 16);
 
-    if (notifier.isTailMode()) {
-        column->addWidget(sideGaps(new EKycMediumText(QStringLiteral("Chọn độ dài số tài khoản"), 14)));
-        addGap(column, 8);
-        auto* range = new EKycDropDownButton(notifier.tailNumberTypes(), notifier.selectedTailNumberType(),
-                                             [&notifier](std::optional<int> id) {
-                                                 if (id) notifier.setSelectedTailNumberType(*id);
-                                             });
-        range->setObjectName(QStringLiteral("range"));
-        column->addWidget(sideGaps(range));
-        addGap(column, 16);
-    }
+    rangeSection_ = new QWidget;
+    auto* rangeColumn = new QVBoxLayout(rangeSection_);
+    rangeColumn->setContentsMargins(0, 0, 0, 0);
+    rangeColumn->setSpacing(0);
+    rangeColumn->addWidget(sideGaps(new EKycMediumText(QStringLiteral("Chọn độ dài số tài khoản"), 14)));
+    addGap(rangeColumn, 8);
+    range_ = new EKycDropDownButton(notifier.tailNumberTypes(), notifier.selectedTailNumberType(),
+                                    [&notifier](std::optional<int> id) {
+                                        if (id) notifier.setSelectedTailNumberType(*id);
+                                    });
+    range_->setObjectName(QStringLiteral("range"));
+    rangeColumn->addWidget(sideGaps(range_));
+    addGap(rangeColumn, 16);
+    column->addWidget(rangeSection_);
 
-    auto* search = new EKycButtonAction(notifier.isTailMode() ? QStringLiteral("Tìm kiếm") : QStringLiteral("Tiếp tục"),
-                                        true, notifier.isLoading(), [this, &notifier] {
-                                            clearFocusIn(this);
-                                            notifier.searchSpecialAccount(context());
-                                        });
-    search->setObjectName(QStringLiteral("search"));
-    search->setFocusPolicy(Qt::TabFocus);
-    column->addWidget(sideGaps(search));
+    search_ = new EKycButtonAction(QString(), true, notifier.isLoading(), [this] {
+        clearFocusIn(this);
+        context().read<EKycStepTwoNotifier>().searchSpecialAccount(context());
+    });
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setFocusPolicy(Qt::TabFocus);
+    column->addWidget(sideGaps(search_));
     addGap(column, 16);
 
-    auto* chips = new EKycStepTwoSelectButtons(
-        notifier.lstEKycStepTwoSelectButtonModel(), notifier.selectedEKycStepTwoSelectButtonIndex(),
-        [&notifier](const EKycStepTwoSelectButtonModel& chip) { notifier.setSelectedEKycStepTwoSelectButtonIndex(chip.id); });
-    chips->setObjectName(QStringLiteral("chips"));
-    column->addWidget(sideGaps(chips));
+    chips_ = new EKycStepTwoSelectButtons(
+        {}, 0, [&notifier](const EKycStepTwoSelectButtonModel& chip) { notifier.setSelectedEKycStepTwoSelectButtonIndex(chip.id); });
+    chips_->setObjectName(QStringLiteral("chips"));
+    column->addWidget(sideGaps(chips_));
     addGap(column, 19);
-    column->addWidget(sideGaps(new EKycAccountList(context())));
+    offers_ = new EKycAccountList(context());
+    column->addWidget(sideGaps(offers_));
     addGap(column, 19);
 
-    if (notifier.isLoadingUnselectedAccount()) {
-        auto* spinner = new EKycSpinner;
-        spinner->setObjectName(QStringLiteral("declineSpinner"));
-        column->addWidget(centredRow(spinner));
-    } else {
-        auto* content = new QWidget;
-        auto* row = new QHBoxLayout(content);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        row->addWidget(new EKycText(QStringLiteral("Tôi không muốn sử dụng số đẹp"), EKycFonts::font(EKycFonts::kMedium, 12),
-                                    colors::color(colors::kButtonBorder), Qt::AlignHCenter));
-        row->addWidget(new AssetImage(QStringLiteral("assets/images/ic_arrow_right.png"), QSize(24, 24)));
-        auto* decline = new EKycTextButton(content);
-        decline->setObjectName(QStringLiteral("decline"));
-        connect(decline, &QAbstractButton::clicked, this, [this, &notifier] { notifier.uselectedSpecialAccount(context()); });
-        column->addWidget(centredRow(decline));
-    }
+    auto* spinner = new EKycSpinner;
+    spinner->setObjectName(QStringLiteral("declineSpinner"));
+    declineSpinner_ = centredRow(spinner);
+    column->addWidget(declineSpinner_);
+
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new EKycText(QStringLiteral("Tôi không muốn sử dụng số đẹp"), EKycFonts::font(EKycFonts::kMedium, 12),
+                                colors::color(colors::kButtonBorder), Qt::AlignHCenter));
+    row->addWidget(new AssetImage(QStringLiteral("assets/images/ic_arrow_right.png"), QSize(24, 24)));
+    auto* decline = new EKycTextButton(content);
+    decline->setObjectName(QStringLiteral("decline"));
+    connect(decline, &QAbstractButton::clicked, this,
+            [this] { context().read<EKycStepTwoNotifier>().uselectedSpecialAccount(context()); });
+    decline_ = centredRow(decline);
+    column->addWidget(decline_);
     addGap(column, 16);
     return bottom;
 }

@@ -5,6 +5,13 @@
 
 namespace ekyc {
 
+class EKycAccountList;
+class EKycBanner;
+class EKycButtonAction;
+class EKycDropDownButton;
+class EKycEditText;
+class EKycRadio;
+class EKycStepTwoSelectButtons;
 class EKycTextInput;
 
 // Step two: the customer chooses the account number, either the phone number or a special
@@ -17,16 +24,27 @@ public:
     const QString& lastStep() const { return lastStep_; }
     EKycTextInput* tailField() const { return tailField_; }
 
+protected:
+    void refresh() override;
+
 private:
-    void rebuild();
     QWidget* buildTop();
+    QWidget* buildTail();
     QWidget* buildBottom();
     void announceChips();
 
     QString lastStep_;
-    EKycRebuildSlot* top_;
-    EKycTextInput* tailField_;
-    EKycRebuildSlot* bottom_;
+    EKycRadio* phoneRadio_ = nullptr;
+    EKycEditText* phoneField_ = nullptr;
+    EKycRadio* tailRadio_ = nullptr;
+    EKycTextInput* tailField_ = nullptr;
+    QWidget* rangeSection_ = nullptr;
+    EKycDropDownButton* range_ = nullptr;
+    EKycButtonAction* search_ = nullptr;
+    EKycStepTwoSelectButtons* chips_ = nullptr;
+    EKycAccountList* offers_ = nullptr;
+    QWidget* declineSpinner_ = nullptr;
+    QWidget* decline_ = nullptr;
 };
 
 }  // namespace ekyc

@@ -239,6 +239,15 @@ TEST_F(WidgetsTest, RadioShowsItsStateAndTheWholeRowTaps) {
         QTest::mousePress(radio, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(radio, Qt::LeftButton, {}, QPoint(5, radio->height() + 40));
         EXPECT_EQ(taps, 2);
+
+        // The state follows its holder in place: one image, at the same spot.
+        radio->setChecked(!checked);
+        QApplication::processEvents();
+        const auto images = radio->findChildren<AssetImage*>("radioImage");
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_EQ(images[0]->name(), checked ? "./assets/images/ic_radio.png" : "./assets/images/ic_radio_active.png");
+        EXPECT_EQ(images[0]->geometry().topLeft().x(), 0);
+        EXPECT_EQ(images[0]->size(), QSize(18, 18));
     }
 }
 

@@ -185,6 +185,7 @@ TEST_F(OtpScreen, AnExistingCustomerWithTheAppIsToldToUseIt) {
     click(need<QAbstractButton>("action0"));
     waitForTop("EKycOtp");
     EXPECT_EQ(AppData::instance().getValue<QString>("JWT"), QString()) << "no token for this lead";
+    EXPECT_EQ(QApplication::focusWidget(), find("otpBox1")) << "the emptied code is typed again from the first box";
 }
 
 TEST_F(OtpScreen, ACompletedLeadIsSentToTheMobileApp) {

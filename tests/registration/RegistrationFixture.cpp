@@ -128,22 +128,18 @@ void RegistrationFixture::click(QWidget* widget, QPoint at) {
     QApplication::processEvents();
 }
 
-namespace {
-
-void typeKeys(const QString& text) {
-    // Keys go where the focus is, as from a keyboard: a rebuild may replace the field meanwhile.
-    for (QChar c : text) {
-        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-        QApplication::processEvents();
-    }
-}
-
-}  // namespace
-
 void RegistrationFixture::replaceText(QWidget* field, const QString& text) {
     typeInto(field, {});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     typeKeys(text);
+}
+
+void RegistrationFixture::typeKeys(const QString& text) {
+    // Keys go where the focus is, as from a keyboard.
+    for (QChar c : text) {
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QApplication::processEvents();
+    }
 }
 
 void RegistrationFixture::typeInto(QWidget* field, const QString& text) {

@@ -78,6 +78,8 @@ protected:
     void typeInto(QWidget* field, const QString& text);
     // The same after selecting what the field holds, so the typing replaces it.
     void replaceText(QWidget* field, const QString& text);
+    // Keys typed where the keyboard focus is, one after another.
+    static void typeKeys(const QString& text);
     void typeDigitInOtpBox(int box, char digit);
     QString otpBoxes() const;  // the six boxes' texts, "_" for an empty box
 

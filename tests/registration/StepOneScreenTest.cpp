@@ -2,9 +2,12 @@
 // change-phone dialog and the back action.
 #include "RegistrationFixture.h"
 
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 
 #include "components/EKycButtonAction.h"
+#include "components/EKycTextInput.h"
 #include "helpers/app_config.h"
 #include "helpers/app_data.h"
 #include "platform/Platform.h"
@@ -215,4 +218,70 @@ TEST_F(StepOneScreen, WithoutAPartnerCodeFromTheHostRegistrationsSendAnEmptyOne)
     EXPECT_EQ(holder<EKycStepOneNotifier>().partnerCode(), "");
     EXPECT_EQ(routeNames(), QStringList{"EKycStepOne"});
     EXPECT_TRUE(need("submit"));
+}
+
+// The fields stay put while the holder changes: Tab reaches the next field even when leaving the
+// first one shows its error, and a dialog hands the focus back to the field that had it, with the
+// caret where it was (no selection a key would replace).
+TEST_F(StepOneScreen, TabAndDialogsLeaveTheFocusWhereTheCustomerPutIt) {
+    const QString pid = uniquePid(), first = uniquePhone(), second = uniquePhone();
+    auto* phone = need("phoneField")->findChild<QLineEdit*>();
+    auto* id = need("idField")->findChild<QLineEdit*>();
+
+    typeInto(need("phoneField"), first.left(9));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(shownError(need("phoneField")), EKycStepOneNotifier::kPhoneError) << "leaving the field checked it";
+    EXPECT_EQ(QApplication::focusWidget(), id);
+    typeKeys(QStringLiteral("0791"));
+    EXPECT_EQ(id->text(), "0791");
+    EXPECT_EQ(need("phoneField")->findChild<QLineEdit*>(), phone) << "the same field, not a new one";
+
+    // A record under another phone: the LEAD-02 dialog over the page, then back to the document number.
+    replaceText(need("phoneField"), first);
+    replaceText(need("idField"), pid);
+    click(need("submit"));
+    ASSERT_TRUE(waitForTop("EKycOtp"));
+    click(need("back"));
+    ASSERT_TRUE(waitForTop("EKycStepOne"));
+    replaceText(need("phoneField"), second);
+    typeInto(need("idField"), {});
+    click(need("submit"));
+    ASSERT_TRUE(waitForTop("alert_dialog_lead_02"));
+    click(need<QAbstractButton>("action1"));
+    ASSERT_TRUE(waitForTop("EKycStepOne"));
+    EXPECT_EQ(QApplication::focusWidget(), id);
+    EXPECT_FALSE(id->hasSelectedText());
+    EXPECT_EQ(id->cursorPosition(), pid.size());
+    QTest::keyClick(id, Qt::Key_Backspace);
+    EXPECT_EQ(id->text(), pid.left(pid.size() - 1)) << "a key edits the number instead of replacing it";
+    EXPECT_EQ(phone->text(), second);
+}
+
+// An input method's composition (a pre-edit, then its commit) goes on across a notification of
+// the field's holder: the field is neither replaced nor given the holder's text meanwhile.
+TEST_F(StepOneScreen, ACompositionInAFieldSurvivesANotification) {
+    auto& notifier = holder<EKycStepOneNotifier>();
+    auto* id = need("idField")->findChild<EKycTextInput*>();
+    typeInto(need("idField"), "0791");
+
+    QInputMethodEvent preedit(QStringLiteral("23"), {});
+    QApplication::sendEvent(id, &preedit);
+    ASSERT_TRUE(id->isComposing());
+    notifier.validatePhoneNumber();         // another field's error: a notification of the holder
+    notifier.setIdNumber("079100000001");   // and a text of its own while the customer composes
+    QApplication::processEvents();
+    EXPECT_EQ(need("idField")->findChild<EKycTextInput*>(), id);
+    EXPECT_EQ(QApplication::focusWidget(), id);
+    EXPECT_TRUE(id->isComposing());
+    EXPECT_EQ(id->text(), "0791");
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("23"));
+    QApplication::sendEvent(id, &commit);
+    EXPECT_FALSE(id->isComposing());
+    EXPECT_EQ(id->text(), "079123");
+    EXPECT_EQ(notifier.idNumber(), "079123");
+    // Once the composition is over, the holder's text shows again.
+    notifier.setIdNumber("079100000001");
+    EXPECT_EQ(id->text(), "079100000001");
 }

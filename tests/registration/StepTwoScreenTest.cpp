@@ -4,10 +4,14 @@
 
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
+#include "components/EKycBanner.h"
 #include "components/EKycButtonAction.h"
 #include "components/EKycDropdownButton.h"
 #include "components/EKycRadio.h"
+#include "components/EKycStepIndicator.h"
 #include "components/EKycTextInput.h"
 #include "step_one/EKycStepOneNotifier.h"
 #include "step_two/EKycRoundedBox.h"
@@ -265,5 +269,47 @@ TEST_F(StepTwoScreen, TheFeePageShowsTheFourBandsEachTime) {
         if (visit == 0) shot("fee_table");
         click(need("feeClose"));
         waitForTop("EKycStepTwo");
+    }
+}
+
+// The page scrolls when the offers need more room: rows keep their height, buttons stay whole in
+// their rows, and the gap under the banner keeps its size, however many offers there are.
+TEST_F(StepTwoScreen, OffersMakeThePageScrollInsteadOfSqueezingIt) {
+    reachStepTwo(uniquePhone(), uniquePid());
+    auto gapUnderBanner = [&] {
+        QWidget* banner = top()->findChild<EKycBanner*>();
+        QWidget* steps = top()->findChild<EKycStepIndicator*>();
+        return steps->mapTo(top(), QPoint(0, 0)).y() - banner->mapTo(top(), QPoint(0, banner->height())).y();
+    };
+    ASSERT_GT(top()->findChild<EKycBanner*>()->height(), 0) << "the host's logo shows";
+    const int gapBefore = gapUnderBanner();
+    EXPECT_EQ(gapBefore, 9);
+
+    for (int count : {1, 3, 6}) {
+        SCOPED_TRACE(count);
+        nlohmann::json offers = nlohmann::json::array();
+        for (int i = 0; i < count; ++i) offers.push_back(offer(std::to_string(10 + i) + "868", "1000000", "2000000"));
+        backend().scriptAnswer({{"path", "/" + kSearch}, {"body", searchAnswer({{"vip5", offers}})}});
+        searchTail("868");
+        ASSERT_EQ(shownOffers().size(), count);
+        QApplication::processEvents();
+
+        EXPECT_EQ(gapUnderBanner(), gapBefore);
+        QWidget* table = need("accountTable");
+        std::vector<QWidget*> rows;
+        for (const QString& number : shownOffers()) rows.push_back(need("offer:" + number, table));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i]->height(), 73);
+            if (i > 0) {
+                EXPECT_EQ(rows[i]->y() - rows[i - 1]->y(), 73) << "row pitch";
+            }
+            auto* button = need<EKycAccountListButton>("select", rows[i]);
+            const QRect inRow(button->mapTo(rows[i], QPoint(0, 0)), button->size());
+            EXPECT_TRUE(rows[i]->rect().contains(inRow)) << "the Chọn button is whole inside its row";
+        }
+        EXPECT_LE(rows.back()->y() + rows.back()->height(), table->height() - 1) << "the last row ends above the border";
+        scrollToEnd();
+        shot(QStringLiteral("step_two_%1_offers").arg(count));
+        if (auto* scroll = top()->findChild<QScrollArea*>()) scroll->verticalScrollBar()->setValue(0);
     }
 }

@@ -74,18 +74,30 @@ QString EKycAccountList::offlineFeeText(const QString& fee) { return amountText(
 
 EKycAccountListButton::EKycAccountListButton(const QString& text, bool isEnabled, bool loading,
                                              std::function<void()> onPressed, QWidget* parent)
-    : QAbstractButton(parent), isEnabled_(isEnabled), loading_(loading) {
+    : QAbstractButton(parent), isEnabled_(!isEnabled), loading_(!loading) {
     setText(text);
     setFont(EKycFonts::defaultFont(12));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    if (loading_) {
-        auto* spinner = new EKycSpinner(this);
-        spinner->setObjectName(QStringLiteral("spinner"));
-    }
+    setState(isEnabled, loading);
     connect(this, &QAbstractButton::clicked, this, [this, onPressed = std::move(onPressed)] {
         if (isEnabled_ && !loading_ && onPressed) onPressed();
     });
+}
+
+void EKycAccountListButton::setState(bool isEnabled, bool loading) {
+    if (isEnabled == isEnabled_ && loading == loading_) return;
+    isEnabled_ = isEnabled;
+    if (loading != loading_) {
+        loading_ = loading;
+        if (loading_ && !spinner_) {
+            spinner_ = new EKycSpinner(this);
+            spinner_->setObjectName(QStringLiteral("spinner"));
+        }
+        if (spinner_) spinner_->setVisible(loading_);
+        updateGeometry();
+    }
+    update();
 }
 
 QSize EKycAccountListButton::sizeHint() const {
@@ -112,15 +124,36 @@ void EKycAccountListButton::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 
-EKycAccountList::EKycAccountList(BuildContext context, QWidget* parent) : QWidget(parent) {
+EKycAccountList::EKycAccountList(BuildContext context, QWidget* parent) : QWidget(parent), context_(context) {
     setObjectName(QStringLiteral("accountList"));
-    auto& notifier = context.read<EKycStepTwoNotifier>();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    refresh();
+}
+
+void EKycAccountList::refresh() {
+    const auto& notifier = context_.read<EKycStepTwoNotifier>();
     const auto& offers = notifier.lstEKycAccountListModel();
+    const int length = notifier.getCurrentSelectedAccountLength();
+    if (offers != shownOffers_ || length != shownLength_) makeTable(offers, length);
+    const QString& selecting = notifier.selectingAccountNumber();
+    for (auto& [number, button] : buttons_)
+        button->setState(selecting.isEmpty(), !selecting.isEmpty() && selecting == number);
+}
+
+void EKycAccountList::makeTable(const std::vector<EKycAccountListModel>& offers, int length) {
+    shownOffers_ = offers;
+    shownLength_ = length;
+    buttons_.clear();
+    if (table_) {
+        // Later: a row's own button may be the one being pressed.
+        table_->hide();
+        table_->setParent(nullptr);
+        table_->deleteLater();
+        table_ = nullptr;
+    }
     if (offers.empty()) return;
 
-    const int length = notifier.getCurrentSelectedAccountLength();
     const bool single = offers.size() == 1;
     auto* table = new EKycRoundedBox(Qt::white, colors::color(colors::kButtonBorder), 1, EKycRoundedBox::Radii::all(16));
     table->setObjectName(QStringLiteral("accountTable"));
@@ -130,7 +163,7 @@ EKycAccountList::EKycAccountList(BuildContext context, QWidget* parent) : QWidge
     column->setSpacing(0);
     column->addWidget(header());
 
-    const QString& selecting = notifier.selectingAccountNumber();
+    const BuildContext context = context_;
     for (const EKycAccountListModel& offer : offers) {
         if (offer.accountLength != length) continue;
         auto* row = new EKycRoundedBox(Qt::white, Qt::white, 1,
@@ -170,17 +203,20 @@ EKycAccountList::EKycAccountList(BuildContext context, QWidget* parent) : QWidge
         choice->setFixedWidth(kChoiceWidth);
         auto* choiceRow = new QHBoxLayout(choice);
         choiceRow->setContentsMargins(0, 0, 0, 0);
-        auto* button = new EKycAccountListButton(
-            QStringLiteral("Chọn"), selecting.isEmpty(), !selecting.isEmpty() && selecting == offer.accountNumber,
-            [&notifier, context, offer] { notifier.selectSpecialAccount(context, offer); });
+        auto* button = new EKycAccountListButton(QStringLiteral("Chọn"), true, false, [context, offer] {
+            context.read<EKycStepTwoNotifier>().selectSpecialAccount(context, offer);
+        });
         button->setObjectName(QStringLiteral("select"));
+        buttons_.emplace_back(offer.accountNumber, button);
         choiceRow->addWidget(button, 0, Qt::AlignCenter);
         cells->addWidget(choice);
         column->addWidget(row);
     }
     // Rows fill the table up to its border; the border is drawn over their corners.
     table->setBorderOnTop(true);
-    outer->addWidget(table, 0, Qt::AlignHCenter);
+    table_ = table;
+    layout()->addWidget(table);
+    static_cast<QVBoxLayout*>(layout())->setAlignment(table, Qt::AlignHCenter);
 }
 
 }  // namespace ekyc

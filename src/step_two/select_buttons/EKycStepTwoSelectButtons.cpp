@@ -56,20 +56,41 @@ void EKycStepTwoChipButton::paintEvent(QPaintEvent*) {
 EKycStepTwoSelectButtons::EKycStepTwoSelectButtons(std::vector<EKycStepTwoSelectButtonModel> items, int selectedIndex,
                                                    std::function<void(const EKycStepTwoSelectButtonModel&)> onTap,
                                                    QWidget* parent)
-    : QWidget(parent) {
-    for (const auto& item : items) {
-        auto press = [onTap, item] {
+    : QWidget(parent), items_(std::move(items)), selectedIndex_(selectedIndex), onTap_(std::move(onTap)) {
+    makeChips();
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void EKycStepTwoSelectButtons::makeChips() {
+    for (const auto& item : items_) {
+        auto press = [onTap = onTap_, item] {
             if (onTap) onTap(item);
         };
-        QAbstractButton* chip = item.id == selectedIndex
+        QAbstractButton* chip = item.id == selectedIndex_
                                     ? static_cast<QAbstractButton*>(new EKycStepTwoSelectButtonAction(item.name, press, this))
                                     : new EKycStepTwoSelectButtonActionNoBg(item.name, press, this);
         chip->setObjectName(QStringLiteral("chip%1").arg(item.id));
         chips_.push_back(chip);
     }
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+}
+
+void EKycStepTwoSelectButtons::setChips(std::vector<EKycStepTwoSelectButtonModel> items, int selectedIndex) {
+    if (items == items_ && selectedIndex == selectedIndex_) return;
+    for (QAbstractButton* chip : chips_) {
+        // Later, and out of the row at once: the tapped chip may be the one calling.
+        chip->hide();
+        chip->setParent(nullptr);
+        chip->deleteLater();
+    }
+    chips_.clear();
+    items_ = std::move(items);
+    selectedIndex_ = selectedIndex;
+    makeChips();
+    arrange(width(), true);
+    for (QAbstractButton* chip : chips_) chip->show();
+    updateGeometry();
 }
 
 int EKycStepTwoSelectButtons::arrange(int width, bool apply) const {

@@ -48,6 +48,10 @@ public:
     EKycStepTwoSelectButtons(std::vector<EKycStepTwoSelectButtonModel> items, int selectedIndex,
                              std::function<void(const EKycStepTwoSelectButtonModel&)> onTap, QWidget* parent = nullptr);
 
+    // Shows other chips or another choice; the chips go only when something changed (later, as the
+    // tapped chip may be the caller).
+    void setChips(std::vector<EKycStepTwoSelectButtonModel> items, int selectedIndex);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -60,6 +64,11 @@ private:
     // Places the chips for `width`; returns the height they take.
     int arrange(int width, bool apply) const;
 
+    void makeChips();
+
+    std::vector<EKycStepTwoSelectButtonModel> items_;
+    int selectedIndex_;
+    std::function<void(const EKycStepTwoSelectButtonModel&)> onTap_;
     std::vector<QAbstractButton*> chips_;
 };
 
