@@ -48,7 +48,9 @@ QFont EKycFonts::font(const QString& family, double pixelSize, QFont::Weight wei
 
 QFont EKycFonts::defaultFont(double pixelSize) {
     QFont f;
-    f.setFamilies({kFallback});
+    // The phone's system font stands in as Inter, like the named families, so texts without a
+    // family do not switch typeface beside them.
+    f.setFamilies({kStandIn, kFallback});
     f.setPixelSize(qMax(1, qRound(pixelSize)));
     return f;
 }

@@ -19,7 +19,8 @@ public:
     // A named family is never drawn lighter than its own face (medium, semi-bold or bold).
     static QFont font(const QString& family, double pixelSize, QFont::Weight weight = QFont::Normal,
                       QFont::Style style = QFont::StyleNormal);
-    // The framework's default text style (size 14), used where no family is named.
+    // The framework's default text style (size 14), used where no family is named: the system font,
+    // here Inter, else DejaVu Sans.
     static QFont defaultFont(double pixelSize = 14);
 };
 
