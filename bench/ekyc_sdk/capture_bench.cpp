@@ -1,6 +1,7 @@
-// Capture-library timings on 1280 x 720 frames, on one core: frame conversion against the plain
-// per-pixel loop and against libyuv, the crop, the whole card check and one face-check request with
-// the full-size models.
+// Capture-library timings on one core: frame conversion against the plain per-pixel loop and libyuv at
+// 1280 x 720, then the card check and one face-check request with the full-size models at 1280 x 720,
+// 1920 x 1080 and 3840 x 2160, each against the previous pipeline (the whole frame converted, turned and
+// cropped into new images on every call), run interleaved in the same process.
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -11,16 +12,20 @@
 #include <functional>
 #include <sched.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include <libyuv/convert_argb.h>
 #include <libyuv/convert_from_argb.h>
+#include <libyuv/rotate_argb.h>
 
 #include "ekyc_sdk/ai_service/card_validation.h"
 #include "ekyc_sdk/ai_service/detect_isolate.h"
 #include "ekyc_sdk/ai_service/face_liveness_isolate.h"
+#include "ekyc_sdk/ai_service/image_processor.h"
 #include "ekyc_sdk/utils/frame_rotation.h"
 #include "ekyc_sdk/utils/inage_utils.h"
+#include "ekyc_sdk/utils/upright_frame.h"
 #include "frames.h"
 #include "platform/Platform.h"
 #include "reference_conversion.h"
@@ -30,23 +35,55 @@ using namespace ekyc::sdk;
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720;
+using Clock = std::chrono::steady_clock;
 
-// Median milliseconds of one call, over at least `minRuns` calls and `minSeconds`.
-double medianMs(const std::function<void()>& call, int minRuns = 7, double minSeconds = 0.5) {
-    using Clock = std::chrono::steady_clock;
-    call();  // warm-up
-    std::vector<double> samples;
-    const auto start = Clock::now();
-    while (static_cast<int>(samples.size()) < minRuns ||
-           std::chrono::duration<double>(Clock::now() - start).count() < minSeconds) {
-        const auto t0 = Clock::now();
-        call();
-        samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        if (samples.size() >= 2000) break;
-    }
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
+}
+
+// Median milliseconds of each call, the calls taking turns, over at least `minRuns` rounds and `minSeconds`.
+std::vector<double> interleavedMedians(const std::vector<std::function<void()>>& calls, int minRuns = 7,
+                                       double minSeconds = 0.5) {
+    for (const auto& call : calls) call();  // warm-up
+    std::vector<std::vector<double>> samples(calls.size());
+    const auto start = Clock::now();
+    while (static_cast<int>(samples[0].size()) < minRuns || msSince(start) < minSeconds * 1000) {
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const auto t0 = Clock::now();
+            calls[i]();
+            samples[i].push_back(msSince(t0));
+        }
+        if (samples[0].size() >= 2000) break;
+    }
+    std::vector<double> medians;
+    for (auto& s : samples) medians.push_back(median(std::move(s)));
+    return medians;
+}
+
+double medianMs(const std::function<void()>& call, int minRuns = 7, double minSeconds = 0.5) {
+    return interleavedMedians({call}, minRuns, minSeconds)[0];
+}
+
+// Minor page faults per call, after the first calls at this size.
+double faultsPerCall(const std::function<void()>& call, int calls = 10) {
+    for (int i = 0; i < 3; ++i) call();
+    rusage before{}, after{};
+    getrusage(RUSAGE_THREAD, &before);
+    for (int i = 0; i < calls; ++i) call();
+    getrusage(RUSAGE_THREAD, &after);
+    return static_cast<double>(after.ru_minflt - before.ru_minflt) / calls;
+}
+
+// The memory-copy floor: one memcpy that reads and writes as many bytes as a stage touches.
+double copyFloorMs(std::size_t bytesRead, std::size_t bytesWritten) {
+    const std::size_t bytes = (bytesRead + bytesWritten) / 2;
+    std::vector<std::uint8_t> from(bytes, 1), to(bytes, 0);
+    return medianMs([&] { std::memcpy(to.data(), from.data(), bytes); }, 21, 0.3);
 }
 
 bool sameImage(const QImage& a, const QImage& b) {
@@ -55,12 +92,6 @@ bool sameImage(const QImage& a, const QImage& b) {
         if (std::memcmp(a.constScanLine(y), b.constScanLine(y), static_cast<std::size_t>(a.width()) * 4) != 0)
             return false;
     return true;
-}
-
-void conversionRow(const char* name, double fast, double plain, double libyuv, bool exact) {
-    std::printf("  %-30s ours %7.3f ms | plain loop %8.2f ms = %5.1fx faster (goal >= 10x) | libyuv %6.3f ms, "
-                "ours/libyuv %4.2f (goal <= 1.5) | bit-exact with the plain loop: %s\n",
-                name, fast, plain, plain / fast, libyuv, fast / libyuv, exact ? "yes" : "NO");
 }
 
 // Android's semi-planar layout: one V/U interleaved buffer seen as two planes of pixel stride 2.
@@ -72,7 +103,7 @@ struct Nv21 {
 Nv21 nv21Frame(const CameraImage& i420) {
     Nv21 out;
     out.y = i420.planes[0].bytes;
-    const int cw = kWidth / 2, ch = kHeight / 2;
+    const int cw = i420.width / 2, ch = i420.height / 2;
     out.vu.resize(static_cast<std::size_t>(cw) * ch * 2);
     for (int i = 0; i < cw * ch; ++i) {
         out.vu[2 * i] = i420.planes[2].bytes[i];
@@ -82,14 +113,21 @@ Nv21 nv21Frame(const CameraImage& i420) {
     out.frame.planes[1].bytes.assign(out.vu.begin() + 1, out.vu.end());
     out.frame.planes[2].bytes.assign(out.vu.begin(), out.vu.end() - 1);
     for (int p = 1; p <= 2; ++p) {
-        out.frame.planes[p].bytesPerRow = kWidth;
+        out.frame.planes[p].bytesPerRow = i420.width;
         out.frame.planes[p].bytesPerPixel = 2;
     }
     return out;
 }
 
+void conversionRow(const char* name, double fast, double plain, double libyuv, bool exact) {
+    std::printf("  %-26s ours %6.3f ms | plain loop %6.2f ms = %5.1fx faster (goal >= 10x) | libyuv %6.3f ms, "
+                "ours/libyuv %4.2f (goal <= 1.5) | bit-exact: %s\n",
+                name, fast, plain, plain / fast, libyuv, fast / libyuv, exact ? "yes" : "NO");
+}
+
 void benchConversions() {
-    std::printf("Frame conversion, %dx%d:\n", kWidth, kHeight);
+    constexpr int kWidth = 1280, kHeight = 720;
+    std::printf("Whole-frame conversion, %dx%d:\n", kWidth, kHeight);
     QImage target(kWidth, kHeight, QImage::Format_RGBA8888);
 
     const CameraImage i420 = test::randomYuvFrame(kWidth, kHeight, 42, 1, 0);
@@ -141,66 +179,221 @@ SdkConfig screen() {
     return config;
 }
 
-void benchCropAndRotation() {
-    const QImage frame = ImageUtils::convertYUV420ToImage(test::randomYuvFrame(kWidth, kHeight, 7, 2));
-    const QImage upright = rotateBySensorOrientation(frame, 90);
-    const SdkConfig config = screen();
-    std::printf("Crop and rotation:\n");
-    std::printf("  %-30s %7.3f ms (crop %dx%d)\n", "crop of the upright frame", medianMs([&] {
-                    ImageUtils::cropImage(upright, config);
-                }),
-                ImageUtils::cropImage(upright, config).width(), ImageUtils::cropImage(upright, config).height());
-    std::printf("  %-30s %7.3f ms\n", "rotation by 90 degrees", medianMs([&] { rotateBySensorOrientation(frame, 90); }));
-}
-
 QString modelPath(const char* file) { return QStringLiteral(EKYC_GENERATED_MODELS_DIR "/") + file; }
 
-void benchChecks() {
-    const QString card = modelPath("mobilenetv2_1.0_224_26classes.tflite");
-    const QString liveness = modelPath("mobilenetv2_0.25_224_6classes.tflite");
-    const QString detector = modelPath("blazeface_256_fp16.tflite");
-    for (const QString& path : {card, liveness, detector})
-        if (!QFileInfo::exists(path)) {
-            std::printf("Checks: %s missing; build the full_size_models target first\n", qPrintable(path));
-            return;
-        }
-    Platform::setCurrent(PlatformKind::android);
-    const CameraImage frame = nv21Frame(test::randomYuvFrame(kWidth, kHeight, 9, 1, 0)).frame;
-    std::printf("Checks with the full-size models (Android frame, sensor at 90 degrees):\n");
+struct Models {
+    QString card = modelPath("mobilenetv2_1.0_224_26classes.tflite");
+    QString liveness = modelPath("mobilenetv2_0.25_224_6classes.tflite");
+    QString detector = modelPath("blazeface_256_fp16.tflite");
+    bool present() const {
+        for (const QString& path : {card, liveness, detector})
+            if (!QFileInfo::exists(path)) {
+                std::printf("Checks: %s missing; build the full_size_models target first\n", qPrintable(path));
+                return false;
+            }
+        return true;
+    }
+};
 
+struct Size {
+    int width, height;
+};
+constexpr Size kSizes[] = {{1280, 720}, {1920, 1080}, {3840, 2160}};
+
+// Stage medians of a staged run, printed as shares of the whole call.
+struct Stages {
+    std::vector<const char*> names;
+    std::vector<std::vector<double>> samples;
+
+    explicit Stages(std::vector<const char*> stageNames)
+        : names(std::move(stageNames)), samples(names.size()) {}
+    // Runs `request` (which calls mark() after each stage) for at least `runs` rounds and 0.5 s.
+    void measure(const std::function<void(Stages&)>& request, int runs = 7) {
+        const auto start = Clock::now();
+        for (int i = 0; i < runs || msSince(start) < 500; ++i) {
+            stage_ = 0;
+            last_ = Clock::now();
+            request(*this);
+            if (i >= 2000) break;
+        }
+    }
+    void mark() {
+        const auto now = Clock::now();
+        samples[stage_++].push_back(std::chrono::duration<double, std::milli>(now - last_).count());
+        last_ = now;
+    }
+    double ms(std::size_t i) const { return median(samples[i]); }
+    void print(double whole) const {
+        std::printf("      stages:");
+        double sum = 0;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::printf(" %s %.2f ms (%.0f%%) |", names[i], ms(i), 100 * ms(i) / whole);
+            sum += ms(i);
+        }
+        std::printf(" rest %.0f%%\n", 100 * std::max(0.0, whole - sum) / whole);
+    }
+
+private:
+    std::size_t stage_ = 0;
+    Clock::time_point last_;
+};
+
+void ratioLine(const char* what, double now, double base) {
+    std::printf("      %s: %.2fx the 1280x720 one (goal <= 1.5)\n", what, now / base);
+}
+
+// The card check of one shutter press.
+void benchCardCheck(const Models& models) {
+    std::printf("Card check (Android frame, sensor at 90 degrees), previous pipeline against now:\n");
     SdkConfig config = screen();
     struct Taken : CardValidationCallBack {
-        int count = 0;
-        void takePicture(const QImage&, CardValidationClass, bool) override { ++count; }
+        void takePicture(const QImage&, CardValidationClass, bool) override {}
     };
-    auto taken = std::make_unique<Taken>();
-    Taken* takenPtr = taken.get();
-    CardValidation cardValidation(config, std::move(taken), [&](const std::string&) {
-        return tflr::Interpreter::fromFile(card.toStdString());
+    CardValidation cardValidation(config, std::make_unique<Taken>(), [&](const std::string&) {
+        return tflr::Interpreter::fromFile(models.card.toStdString());
     });
     while (!cardValidation.isModelLoaded()) QCoreApplication::processEvents();
-    const double cardMs = medianMs([&] { cardValidation.detect(frame); }, 7, 1.0);
-    std::printf("  %-30s %7.2f ms (goal < 33 ms; %d verdicts)\n", "card check, whole", cardMs, takenPtr->count);
+    auto interpreter = tflr::Interpreter::fromFile(models.card.toStdString());
+    ImageProcessor processor(*interpreter, 0.0f, 1.0f);
+    std::vector<float> tensor;
+    std::vector<std::vector<float>> outputs = outputBuffers(*interpreter, {0});
 
-    auto detectorModel = tflr::Interpreter::fromFile(detector.toStdString());
-    auto livenessModel = tflr::Interpreter::fromFile(liveness.toStdString());
-    IsolateData detectRequest{frame, reinterpret_cast<std::uintptr_t>(detectorModel.get()), SendPort(), config};
-    const double detectMs = medianMs([&] {
-        IsolateData copy = detectRequest;  // the worker gets its own copy of the frame
-        DetectIsolate::handleRequest(copy);
-    }, 7, 1.0);
-    const QImage crop = ImageUtils::cropImage(
-        rotateBySensorOrientation(*ImageUtils::convertCameraImage(frame), 90), config);
+    double base = 0;
+    for (const Size& size : kSizes) {
+        const Nv21 nv21 = nv21Frame(test::randomYuvFrame(size.width, size.height, 9, 1, 0));
+        const CameraImage& frame = nv21.frame;
+        auto previous = [&] {
+            const QImage upright = rotateBySensorOrientation(*ImageUtils::convertCameraImage(frame), 90);
+            cardValidation.detectImage(ImageUtils::cropImage(upright, config));
+        };
+        auto now = [&] { cardValidation.detect(frame); };
+        const std::vector<double> ms = interleavedMedians({previous, now}, 7, 1.0);
+        const double previousFaults = faultsPerCall(previous), nowFaults = faultsPerCall(now);
+        if (base == 0) base = ms[1];
+        std::printf("  %4dx%-4d previous %7.2f ms, %6.0f page faults a call | now %6.2f ms, %4.1f page faults a call "
+                    "(goal: a few dozen at most) | now/previous %.2f\n",
+                    size.width, size.height, ms[0], previousFaults, ms[1], nowFaults, ms[1] / ms[0]);
+        ratioLine("now", ms[1], base);
+
+        Stages stages({"crop pixels", "model input", "inference"});
+        ImagePool crops(2);
+        QRect rect;
+        stages.measure([&](Stages& s) {
+            const std::optional<UprightFrame> upright = UprightFrame::of(frame, 90);
+            rect = ImageUtils::cropRect(upright->size(), config);
+            const QImage crop = upright->image(rect, crops);
+            s.mark();
+            processor.process(crop, tensor);
+            s.mark();
+            interpreter->run(tensor, {{0, outputs[0]}});
+            s.mark();
+        });
+        stages.print(ms[1]);
+
+        // Bytes the pixel stages must touch: the luma and the two interleaved chroma rows under the crop,
+        // the crop written, the model input's samples read and the tensor written.
+        const std::size_t area = static_cast<std::size_t>(rect.width()) * rect.height();
+        const std::size_t inputPixels = static_cast<std::size_t>(processor.width()) * processor.height();
+        const std::size_t read = area + 2 * (area / 4) * 2 + inputPixels * 4;
+        const std::size_t written = area * 4 + inputPixels * 3 * sizeof(float);
+        const double pixelMs = stages.ms(0) + stages.ms(1);
+        const double floorMs = copyFloorMs(read, written);
+        std::printf("      pixel stages %.3f ms for %.1f MB read and %.1f MB written; memory-copy floor %.3f ms; "
+                    "ratio %.2f (goal <= 2)\n",
+                    pixelMs, read / 1e6, written / 1e6, floorMs, pixelMs / floorMs);
+    }
+}
+
+// One face-check request: the frame copied for the detection worker, the detection request and the
+// liveness request on its crop, run here one after the other on this thread.
+void benchFaceCheck(const Models& models) {
+    std::printf("Face-check request (Android frame, sensor at 90 degrees), previous pipeline against now:\n");
+    SdkConfig config = screen();
+    auto detectorModel = tflr::Interpreter::fromFile(models.detector.toStdString());
+    auto livenessModel = tflr::Interpreter::fromFile(models.liveness.toStdString());
+    const auto detectorAddress = reinterpret_cast<std::uintptr_t>(detectorModel.get());
+    const auto livenessAddress = reinterpret_cast<std::uintptr_t>(livenessModel.get());
     Detection face;
     face.width = face.height = 0.6;
     face.landmarks.resize(6);
-    FaceLivenessIsolateData livenessRequest{crop, reinterpret_cast<std::uintptr_t>(livenessModel.get()), SendPort(),
-                                            {face}};
-    const double livenessMs = medianMs([&] { FaceLivenessIsolate::handleRequest(livenessRequest); }, 7, 1.0);
-    std::printf("  %-30s %7.2f ms (convert, rotate, detect on the frame and on the crop)\n", "face detection request",
-                detectMs);
-    std::printf("  %-30s %7.2f ms\n", "face liveness request", livenessMs);
-    std::printf("  %-30s %7.2f ms (goal < 33 ms)\n", "face-check request, both", detectMs + livenessMs);
+
+    auto frames = std::make_shared<FrameRecycler>();
+    FaceDetectionWork detection(frames);
+    FaceLivenessIsolate livenessWorker;  // not started: its requests are handled on this thread
+    double base = 0;
+    for (const Size& size : kSizes) {
+        const CameraImage frame = nv21Frame(test::randomYuvFrame(size.width, size.height, 9, 1, 0)).frame;
+        auto liveness = [&](const QImage& crop) {
+            FaceLivenessIsolateData request{crop, livenessAddress, SendPort(), {face}};
+            livenessWorker.handleRequest(request);
+        };
+        auto previous = [&] {
+            IsolateData request{frame, detectorAddress, SendPort(), config};  // a new copy of the frame
+            Detector detector(tflr::InterpreterRef::fromAddress(request.interpreterAddress));
+            const QImage upright = rotateBySensorOrientation(*ImageUtils::convertCameraImage(request.cameraImage), 90);
+            detector.predict(upright);
+            const QImage crop = ImageUtils::cropImage(upright, config);
+            detector.predict(crop);
+            FaceLiveness faceLiveness(tflr::InterpreterRef::fromAddress(livenessAddress), [](const QString&) {});
+            faceLiveness.predict(crop);
+        };
+        auto now = [&] {
+            IsolateData request{frames->copy(frame), detectorAddress, SendPort(), config};
+            const DetectionReply reply = detection.run(request);
+            liveness(reply.cropImage);
+        };
+        const std::vector<double> ms = interleavedMedians({previous, now}, 7, 1.0);
+        const double previousFaults = faultsPerCall(previous), nowFaults = faultsPerCall(now);
+        if (base == 0) base = ms[1];
+        std::printf("  %4dx%-4d previous %7.2f ms, %6.0f page faults a call | now %6.2f ms, %4.1f page faults a call "
+                    "(goal: a few dozen at most) | now/previous %.2f\n",
+                    size.width, size.height, ms[0], previousFaults, ms[1], nowFaults, ms[1] / ms[0]);
+        ratioLine("now", ms[1], base);
+
+        Stages stages({"frame copy", "detect on the frame", "crop", "detect on the crop", "liveness"});
+        ImagePool crops(4);
+        Detector detector{tflr::InterpreterRef(detectorModel.get())};
+        stages.measure([&](Stages& s) {
+            const CameraImage copy = frames->copy(frame);
+            s.mark();
+            const std::optional<UprightFrame> upright = UprightFrame::of(copy, 90);
+            detector.predict(*upright);
+            s.mark();
+            const QImage crop = upright->image(ImageUtils::cropRect(upright->size(), config), crops);
+            s.mark();
+            detector.predict(crop);
+            s.mark();
+            liveness(crop);
+            s.mark();
+        });
+        stages.print(ms[1]);
+    }
+}
+
+void benchTurnedConversion() {
+    std::printf("Turned conversion into a reused image, NV21:\n");
+    for (const Size& size : kSizes) {
+        const Nv21 nv21 = nv21Frame(test::randomYuvFrame(size.width, size.height, 9, 1, 0));
+        for (int degrees : {0, 90, 180, 270}) {
+            const std::optional<UprightFrame> upright = UprightFrame::of(nv21.frame, degrees);
+            const QRect all(QPoint(0, 0), upright->size());
+            ImagePool pool(1);
+            const double ms = medianMs([&] { upright->image(all, pool); });
+            std::printf("  %4dx%-4d %3d degrees %7.3f ms = %.3f ns a pixel\n", size.width, size.height, degrees, ms,
+                        ms * 1e6 / (double(size.width) * size.height));
+        }
+        QImage target(size.width, size.height, QImage::Format_RGBA8888);
+        QImage turned(size.height, size.width, QImage::Format_RGBA8888);
+        const double yuv = medianMs([&] {
+            libyuv::NV21ToABGR(nv21.y.data(), size.width, nv21.vu.data(), size.width, target.bits(),
+                               static_cast<int>(target.bytesPerLine()), size.width, size.height);
+        });
+        const double rot = medianMs([&] {
+            libyuv::ARGBRotate(target.constBits(), static_cast<int>(target.bytesPerLine()), turned.bits(),
+                               static_cast<int>(turned.bytesPerLine()), size.width, size.height, libyuv::kRotate90);
+        });
+        std::printf("  %4dx%-4d libyuv convert %.3f ms + rotate 90 %.3f ms\n", size.width, size.height, yuv, rot);
+    }
 }
 
 }  // namespace
@@ -214,7 +407,11 @@ int main(int argc, char** argv) {
     std::printf("capture library benchmark (%s, median of repeated runs)\n",
                 pinned ? "pinned to one core" : "not pinned");
     benchConversions();
-    benchCropAndRotation();
-    benchChecks();
+    benchTurnedConversion();
+    const Models models;
+    if (!models.present()) return 0;
+    Platform::setCurrent(PlatformKind::android);
+    benchCardCheck(models);
+    benchFaceCheck(models);
     return 0;
 }

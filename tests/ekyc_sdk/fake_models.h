@@ -9,6 +9,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tflite_runner/Interpreter.h>
@@ -49,6 +50,7 @@ public:
             pthread_getname_np(pthread_self(), name, sizeof name);
             threadNames_.push_back(name);
             lastInput_.assign(input.begin(), input.end());
+            if (keepInputs_) recordedInputs_.push_back(lastInput_);
             changed_.notify_all();
             changed_.wait(lock, [this] { return !held_; });
             behaviour = behaviour_;
@@ -88,6 +90,15 @@ public:
         std::lock_guard lock(mutex_);
         return lastInput_;
     }
+    // Every input from now on, in run order; taking them empties the record.
+    void keepInputs() {
+        std::lock_guard lock(mutex_);
+        keepInputs_ = true;
+    }
+    std::vector<std::vector<float>> takeInputs() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(recordedInputs_, {});
+    }
 
 private:
     std::vector<tflr::TensorInfo> inputs_, outputs_;
@@ -98,6 +109,8 @@ private:
     int runs_ = 0;
     std::vector<std::string> threadNames_;
     std::vector<float> lastInput_;
+    bool keepInputs_ = false;
+    std::vector<std::vector<float>> recordedInputs_;
 };
 
 // Writes faces into raw detector outputs (boxes, scores), each at its nearest 16 x 16 anchor.
@@ -126,7 +139,8 @@ inline void writeFaces(const std::vector<FakeFace>& faces, std::span<float> boxe
 // A detector whose runs take their faces from a script: run n gets entry n (full frame, then crop, ...).
 class FakeDetector : public FakeInterpreter {
 public:
-    FakeDetector() : FakeInterpreter({1, 16, 16, 3}, {{1, 896, 16}, {1, 896, 1}}) {
+    explicit FakeDetector(std::vector<int> inputShape = {1, 16, 16, 3})
+        : FakeInterpreter(std::move(inputShape), {{1, 896, 16}, {1, 896, 1}}) {
         setBehaviour([this](std::span<const float>, std::vector<std::span<float>>& outputs) {
             std::vector<FakeFace> faces;
             {
@@ -165,7 +179,10 @@ private:
 // A classifier that answers fixed scores.
 class FakeClassifier : public FakeInterpreter {
 public:
-    explicit FakeClassifier(int classes) : FakeInterpreter({1, 8, 8, 3}, {{1, classes}}) { answer(0); }
+    explicit FakeClassifier(int classes, std::vector<int> inputShape = {1, 8, 8, 3})
+        : FakeInterpreter(std::move(inputShape), {{1, classes}}) {
+        answer(0);
+    }
     void answer(std::vector<float> scores) {
         setBehaviour([scores](std::span<const float>, std::vector<std::span<float>>& outputs) {
             if (outputs[0].size() != scores.size()) throw tflr::ModelError("scripted scores do not fit");

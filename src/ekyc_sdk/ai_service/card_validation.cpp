@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "ekyc_sdk/utils/frame_rotation.h"
 #include "ekyc_sdk/utils/inage_utils.h"
+#include "ekyc_sdk/utils/upright_frame.h"
 #include "platform/Platform.h"
 
 namespace ekyc::sdk {
@@ -16,10 +16,11 @@ CardValidation::CardValidation(SdkConfig& sdkConfig, std::unique_ptr<CardValidat
 }
 
 void CardValidation::detect(const CameraImage& frame) {
-    std::optional<QImage> image = ImageUtils::convertCameraImage(frame);
-    if (!image) throw CardValidationError("unsupported camera image format");
-    if (Platform::isAndroid()) image = rotateBySensorOrientation(*image, sdkConfig_.cameraDescription.sensorOrientation);
-    detectImage(ImageUtils::cropImage(*image, sdkConfig_));
+    // Only the pixels under the capture rectangle are converted, straight into their upright place.
+    const int degrees = Platform::isAndroid() ? sdkConfig_.cameraDescription.sensorOrientation : 0;
+    const std::optional<UprightFrame> upright = UprightFrame::of(frame, degrees);
+    if (!upright) throw CardValidationError("unsupported camera image format");
+    detectImage(upright->image(ImageUtils::cropRect(upright->size(), sdkConfig_), crops_));
 }
 
 void CardValidation::detectImage(const QImage& image) {

@@ -7,6 +7,7 @@
 #include "ekyc_sdk/callback/card_validation_callback.h"
 #include "ekyc_sdk/utils/camera_image.h"
 #include "ekyc_sdk/utils/card_validation_result_handle.h"
+#include "ekyc_sdk/utils/image_pool.h"
 #include "ekyc_sdk/utils/sdk_config.h"
 
 namespace ekyc::sdk {
@@ -41,6 +42,8 @@ private:
     std::unique_ptr<CardValidationCallBack> validationCallBack_;
     CardLiveness cardLiveness_;
     SdkConfig& sdkConfig_;
+    // Crops handed to takePicture, reused once the screen has let them go.
+    ImagePool crops_{2};
 };
 
 }  // namespace ekyc::sdk

@@ -1,24 +1,36 @@
 #include "ekyc_sdk/ai_service/detect_isolate.h"
 
-#include "ekyc_sdk/ai_service/detector.h"
-#include "ekyc_sdk/utils/frame_rotation.h"
 #include "ekyc_sdk/utils/inage_utils.h"
+#include "ekyc_sdk/utils/upright_frame.h"
 #include "platform/Platform.h"
 
 namespace ekyc::sdk {
 
+std::shared_ptr<const CameraImage> FaceDetectionWork::share(CameraImage&& frame) const {
+    return std::shared_ptr<CameraImage>(new CameraImage(std::move(frame)), [frames = frames_](CameraImage* shared) {
+        if (const std::shared_ptr<FrameRecycler> recycler = frames.lock()) recycler->recycle(std::move(*shared));
+        delete shared;
+    });
+}
+
+DetectionReply FaceDetectionWork::run(IsolateData& request) {
+    const std::shared_ptr<const CameraImage> frame = share(std::move(request.cameraImage));
+    const auto interpreter = tflr::InterpreterRef::fromAddress(request.interpreterAddress);
+    if (!detector_ || detector_->interpreter() != interpreter.get()) detector_.emplace(interpreter);
+    const int degrees = Platform::isAndroid() ? request.sdkConfig.cameraDescription.sensorOrientation : 0;
+    const std::optional<UprightFrame> upright = UprightFrame::of(*frame, degrees);
+    if (!upright) throw ImageConversionError("unsupported camera image format");
+    std::optional<std::vector<Detection>> fullDetections = detector_->predict(*upright);
+    QImage crop = upright->image(ImageUtils::cropRect(upright->size(), request.sdkConfig), crops_);
+    std::optional<std::vector<Detection>> cropDetections = detector_->predict(crop);
+    if (!fullDetections || !cropDetections) throw std::runtime_error("no detection interpreter");
+    return DetectionReply{std::move(*fullDetections), UprightImage(frame, degrees), std::move(*cropDetections),
+                          std::move(crop)};
+}
+
 void DetectIsolate::handleRequest(IsolateData& request) {
     try {
-        Detector detector(tflr::InterpreterRef::fromAddress(request.interpreterAddress));
-        std::optional<QImage> image = ImageUtils::convertCameraImage(request.cameraImage);
-        if (!image) throw ImageConversionError("unsupported camera image format");
-        if (Platform::isAndroid())
-            image = rotateBySensorOrientation(*image, request.sdkConfig.cameraDescription.sensorOrientation);
-        std::optional<std::vector<Detection>> full = detector.predict(*image);
-        QImage crop = ImageUtils::cropImage(*image, request.sdkConfig);
-        std::optional<std::vector<Detection>> inCrop = detector.predict(crop);
-        if (!full || !inCrop) throw std::runtime_error("no detection interpreter");
-        request.responsePort.send(DetectionReply{std::move(*full), std::move(*image), std::move(*inCrop), std::move(crop)});
+        request.responsePort.send(work_.run(request));
     } catch (const std::exception& error) {
         request.responsePort.send(RequestFailure{1, QString::fromStdString(error.what())});
     }

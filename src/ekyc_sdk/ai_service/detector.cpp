@@ -28,14 +28,16 @@ void Detector::loadModel(InterpreterFactory factory) {
                    });
 }
 
-std::optional<std::vector<Detection>> Detector::predict(const QImage& image) {
+std::optional<std::vector<Detection>> Detector::predict(const QImage& image) { return predict(ImagePixels(image)); }
+
+std::optional<std::vector<Detection>> Detector::predict(const PixelSource& source) {
     if (!interpreter_) {
         Console::print(QStringLiteral("Interpreter not initialized"));
         return std::nullopt;
     }
     if (!anchorList_) anchorList_ = getAnchors(anchors());
     if (!imageProcessor_) imageProcessor_.emplace(*interpreter_.get(), 127.5f, 127.5f);
-    imageProcessor_->process(image, input_);
+    imageProcessor_->process(source, input_);
 
     std::vector<std::vector<float>> outputs = outputBuffers(*interpreter_.get(), {0, 1});
     interpreter_->run(input_, {{0, outputs[0]}, {1, outputs[1]}});
@@ -43,7 +45,7 @@ std::optional<std::vector<Detection>> Detector::predict(const QImage& image) {
     const std::vector<float>& rawScores = outputs[1];
 
     std::vector<Detection> detections = process(options(), rawScores, rawBoxes, *anchorList_);
-    detections = origNms(detections, image.width(), image.height());
+    detections = origNms(detections, source.size().width(), source.size().height());
     removeFixedFalseDetection(detections);
     return detections;
 }

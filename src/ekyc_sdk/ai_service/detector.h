@@ -11,6 +11,7 @@
 #include "ekyc_sdk/ai_service/models/anchor_option.h"
 #include "ekyc_sdk/ai_service/models/detection.h"
 #include "ekyc_sdk/ai_service/models/options_face.h"
+#include "ekyc_sdk/utils/pixel_source.h"
 
 namespace ekyc::sdk {
 
@@ -25,7 +26,9 @@ public:
     // Owns the model, created from its asset on a later turn of the event loop.
     explicit Detector(InterpreterFactory factory = bundledModels());
 
-    // Nothing when there is no interpreter yet; throws for a model whose tensors do not fit.
+    // Nothing when there is no interpreter yet; throws for a model whose tensors do not fit. Detections are
+    // in fractions of the source, suppressed on its size in pixels.
+    std::optional<std::vector<Detection>> predict(const PixelSource& source);
     std::optional<std::vector<Detection>> predict(const QImage& image);
 
     tflr::Interpreter* interpreter() const { return interpreter_.get(); }

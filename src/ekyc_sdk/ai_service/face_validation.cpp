@@ -32,7 +32,8 @@ void FaceValidation::runDetect(const CameraImage& frame) {
         if (isDetecting_) return;
         if (!isolateUtils_.hasSendPort() || !detector_.interpreter()) return;
         isDetecting_ = true;
-        isolateUtils_.send(IsolateData{frame, reinterpret_cast<std::uintptr_t>(detector_.interpreter()),
+        isolateUtils_.send(IsolateData{isolateUtils_.copyFrame(frame),
+                                       reinterpret_cast<std::uintptr_t>(detector_.interpreter()),
                                        receivePort_.sendPort(), sdkConfig_});
     });
 }

@@ -28,26 +28,28 @@ ImageProcessor::ImageProcessor(const tflr::Interpreter& interpreter, float mean,
     for (int v = 0; v < 256; ++v) values_[v] = (static_cast<float>(v) - mean) / stddev;
 }
 
-void ImageProcessor::process(const QImage& source, std::vector<float>& tensor) const {
-    const QImage image =
-        source.format() == QImage::Format_RGBA8888 ? source : source.convertToFormat(QImage::Format_RGBA8888);
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0) throw ModelShapeError("empty image");
-    tensor.resize(static_cast<std::size_t>(height_) * width_ * 3);
-    // Source column of each output column: floor(x * sourceWidth / width).
-    std::vector<int> columns(width_);
-    for (int x = 0; x < width_; ++x)
-        columns[x] = static_cast<int>(static_cast<std::int64_t>(x) * image.width() / width_);
+void ImageProcessor::process(const PixelSource& source, std::vector<float>& tensor) {
+    const QSize size = source.size();
+    if (size.width() <= 0 || size.height() <= 0) throw ModelShapeError("empty image");
+    // Output (x, y) takes the source pixel (floor(x * sourceWidth / width), floor(y * sourceHeight / height)).
+    columns_.resize(width_);
+    rows_.resize(height_);
+    for (int x = 0; x < width_; ++x) columns_[x] = static_cast<int>(std::int64_t{x} * size.width() / width_);
+    for (int y = 0; y < height_; ++y) rows_[y] = static_cast<int>(std::int64_t{y} * size.height() / height_);
+    samples_.resize(static_cast<std::size_t>(height_) * width_);
+    source.sample(columns_, rows_, samples_.data());
+    tensor.resize(samples_.size() * 3);
     float* out = tensor.data();
-    for (int y = 0; y < height_; ++y) {
-        const int sy = static_cast<int>(static_cast<std::int64_t>(y) * image.height() / height_);
-        const std::uint8_t* row = image.constScanLine(sy);
-        for (int x = 0; x < width_; ++x) {
-            const std::uint8_t* p = row + 4 * columns[x];
-            *out++ = values_[p[0]];
-            *out++ = values_[p[1]];
-            *out++ = values_[p[2]];
-        }
+    for (const std::uint32_t pixel : samples_) {
+        *out++ = values_[pixel & 0xFF];
+        *out++ = values_[(pixel >> 8) & 0xFF];
+        *out++ = values_[(pixel >> 16) & 0xFF];
     }
+}
+
+void ImageProcessor::process(const QImage& image, std::vector<float>& tensor) {
+    if (image.isNull()) throw ModelShapeError("empty image");
+    process(ImagePixels(image), tensor);
 }
 
 std::vector<std::vector<float>> outputBuffers(const tflr::Interpreter& interpreter, std::initializer_list<int> indices) {

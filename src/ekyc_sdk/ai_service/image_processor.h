@@ -7,6 +7,8 @@
 
 #include <tflite_runner/Interpreter.h>
 
+#include "ekyc_sdk/utils/pixel_source.h"
+
 namespace ekyc::sdk {
 
 // A model whose tensors do not fit what the capture library feeds it or reads back.
@@ -24,13 +26,16 @@ public:
 
     int height() const { return height_; }
     int width() const { return width_; }
-    // Fills `tensor` (resized to H * W * 3).
-    void process(const QImage& image, std::vector<float>& tensor) const;
+    // Fills `tensor` (resized to H * W * 3), reading only the H x W pixels the resize picks.
+    void process(const PixelSource& source, std::vector<float>& tensor);
+    void process(const QImage& image, std::vector<float>& tensor);
 
 private:
     int height_;
     int width_;
     std::array<float, 256> values_;
+    std::vector<int> columns_, rows_;
+    std::vector<std::uint32_t> samples_;
 };
 
 // A zeroed float32 buffer for every output index in `indices`, sized by that output tensor.

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "ekyc_sdk/ai_service/models/detection.h"
+#include "ekyc_sdk/utils/upright_frame.h"
 
 namespace ekyc::sdk {
 
-// Reply of the detection worker (tag 1).
+// Reply of the detection worker (tag 1). The full image is handed on as the frame it converts from.
 struct DetectionReply {
     std::vector<Detection> fullDetections;
-    QImage fullImage;
+    UprightImage fullImage;
     std::vector<Detection> cropDetections;
     QImage cropImage;
 };

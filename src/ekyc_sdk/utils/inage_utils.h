@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QRect>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -26,6 +27,9 @@ public:
     // One pixel, alpha 255 in the highest byte, then blue, green and red in the lowest.
     static std::uint32_t yuv2rgb(int y, int u, int v);
     static QImage cropImage(const QImage& image, const SdkConfig& config);
+    // The part of an image of `imageSize` that lies under the capture rectangle, held inside the image;
+    // throws ImageConversionError when nothing of the image is left.
+    static QRect cropRect(QSize imageSize, const SdkConfig& config);
 };
 
 }  // namespace ekyc::sdk

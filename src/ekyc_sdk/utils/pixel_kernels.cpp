@@ -1,6 +1,8 @@
 #include "ekyc_sdk/utils/pixel_kernels.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define EKYC_X86 1
@@ -27,14 +29,41 @@ inline std::uint32_t pack(int y, int r, int g, int b) {
            clampByte(y + r);
 }
 
+inline int redOffset(int v) { return (v * 1436 + kRedBias) >> 10; }
+inline int greenOffset(int u, int v) { return (-46549 * u - 93604 * v + kGreenBias) >> 17; }
+inline int blueOffset(int u) { return (u * 1814 + kBlueBias) >> 10; }
+
 void chromaOffsetsScalar(ChromaRow uRow, ChromaRow vRow, int from, int count, std::int16_t* red, std::int16_t* green,
                          std::int16_t* blue) {
     for (int i = from; i < count; ++i) {
         const int u = uRow.bytes[static_cast<std::ptrdiff_t>(i) * uRow.stride];
         const int v = vRow.bytes[static_cast<std::ptrdiff_t>(i) * vRow.stride];
-        red[i] = static_cast<std::int16_t>((v * 1436 + kRedBias) >> 10);
-        green[i] = static_cast<std::int16_t>((-46549 * u - 93604 * v + kGreenBias) >> 17);
-        blue[i] = static_cast<std::int16_t>((u * 1814 + kBlueBias) >> 10);
+        red[i] = static_cast<std::int16_t>(redOffset(v));
+        green[i] = static_cast<std::int16_t>(greenOffset(u, v));
+        blue[i] = static_cast<std::int16_t>(blueOffset(u));
+    }
+}
+
+// Where pixel (x, y) of a width x height block lands, turned clockwise, in pixels from the turned block's origin.
+inline std::ptrdiff_t turnedIndex(int x, int y, int width, int height, int quarterTurns, std::ptrdiff_t outStride) {
+    switch (quarterTurns) {
+    case 1:
+        return x * outStride + (height - 1 - y);
+    case 2:
+        return (height - 1 - y) * outStride + (width - 1 - x);
+    case 3:
+        return (width - 1 - x) * outStride + y;
+    default:
+        return y * outStride + x;
+    }
+}
+
+// The pixels of columns [x0, x1) and rows [y0, y1) of the block, one at a time.
+void placeTurnedScalar(const std::uint32_t* in, std::ptrdiff_t inStride, int width, int height, int quarterTurns,
+                       std::uint32_t* out, std::ptrdiff_t outStride, int x0, int x1, int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* row = in + y * inStride;
+        for (int x = x0; x < x1; ++x) out[turnedIndex(x, y, width, height, quarterTurns, outStride)] = row[x];
     }
 }
 
@@ -223,6 +252,160 @@ __attribute__((target("avx2"))) int bgraRowAvx2(const std::uint8_t* src, int wid
     return x;
 }
 
+inline void transpose4(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
+    const __m128i ab0 = _mm_unpacklo_epi32(a, b), ab1 = _mm_unpackhi_epi32(a, b);
+    const __m128i cd0 = _mm_unpacklo_epi32(c, d), cd1 = _mm_unpackhi_epi32(c, d);
+    a = _mm_unpacklo_epi64(ab0, cd0);
+    b = _mm_unpackhi_epi64(ab0, cd0);
+    c = _mm_unpacklo_epi64(ab1, cd1);
+    d = _mm_unpackhi_epi64(ab1, cd1);
+}
+
+inline __m128i load4(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store4(std::uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Odd turns in 4 x 4 blocks: four rows of the block become four columns of the turned one. Returns the
+// rows and columns done (multiples of four); the caller finishes the edges.
+void placeQuarterTurnSse2(const std::uint32_t* in, std::ptrdiff_t inStride, int width, int height, int quarterTurns,
+                          std::uint32_t* out, std::ptrdiff_t outStride, int& rowsDone, int& columnsDone) {
+    rowsDone = height & ~3;
+    columnsDone = width & ~3;
+    for (int y = 0; y < rowsDone; y += 4) {
+        const std::uint32_t* r0 = in + y * inStride;
+        for (int x = 0; x < columnsDone; x += 4) {
+            __m128i a = load4(r0 + x), b = load4(r0 + inStride + x), c = load4(r0 + 2 * inStride + x),
+                    d = load4(r0 + 3 * inStride + x);
+            transpose4(a, b, c, d);  // a..d: columns x..x+3 of rows y..y+3
+            if (quarterTurns == 1) {
+                // Column x becomes turned row x, read bottom to top.
+                std::uint32_t* o = out + x * outStride + (height - 4 - y);
+                store4(o, _mm_shuffle_epi32(a, 0x1B));
+                store4(o + outStride, _mm_shuffle_epi32(b, 0x1B));
+                store4(o + 2 * outStride, _mm_shuffle_epi32(c, 0x1B));
+                store4(o + 3 * outStride, _mm_shuffle_epi32(d, 0x1B));
+            } else {
+                // Column x becomes turned row width - 1 - x, read top to bottom.
+                std::uint32_t* o = out + (width - 1 - x) * outStride + y;
+                store4(o, a);
+                store4(o - outStride, b);
+                store4(o - 2 * outStride, c);
+                store4(o - 3 * outStride, d);
+            }
+        }
+    }
+}
+
+// Transposes read a few bytes from each of many rows, which the hardware does not fetch ahead: ask for the
+// rows some blocks ahead.
+constexpr int kPrefetchRows = 256;
+
+inline void prefetchRows(const std::uint8_t* from, std::ptrdiff_t stride, int rows, int bytes) {
+    for (int i = 0; i < rows; ++i)
+        for (int b = 0; b < bytes; b += 64) _mm_prefetch(reinterpret_cast<const char*>(from + i * stride + b), _MM_HINT_T0);
+}
+
+// Sixteen rows of sixteen bytes (or eight of eight pairs): interleaving row i with row i + n/2, n/2 times
+// over, turns the index bits (row, column) into (column, row).
+template <int Rounds, __m128i (*Low)(__m128i, __m128i), __m128i (*High)(__m128i, __m128i)>
+inline void transposeBlock(__m128i* rows) {
+    constexpr int half = 1 << (Rounds - 1);
+    __m128i spare[2 * half];
+    __m128i* from = rows;
+    __m128i* to = spare;
+#pragma GCC unroll 4
+    for (int round = 0; round < Rounds; ++round) {
+#pragma GCC unroll 8
+        for (int i = 0; i < half; ++i) {
+            to[2 * i] = Low(from[i], from[i + half]);
+            to[2 * i + 1] = High(from[i], from[i + half]);
+        }
+        std::swap(from, to);
+    }
+    if (from != rows)
+        for (int i = 0; i < 2 * half; ++i) rows[i] = from[i];
+}
+
+inline __m128i unpackLow8(__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); }
+inline __m128i unpackHigh8(__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); }
+inline __m128i unpackLow16(__m128i a, __m128i b) { return _mm_unpacklo_epi16(a, b); }
+inline __m128i unpackHigh16(__m128i a, __m128i b) { return _mm_unpackhi_epi16(a, b); }
+
+// Whole 16 x 16 byte blocks (Elements 16) or 8 x 8 pair blocks (Elements 8); returns the rows and columns done.
+template <int Elements>
+void transposeSse2(const std::uint8_t* src, std::ptrdiff_t srcStride, int rows, int columns, std::uint8_t* dst,
+                   std::ptrdiff_t dstStride, int& rowsDone, int& columnsDone) {
+    constexpr int elementBytes = 16 / Elements;
+    rowsDone = rows / Elements * Elements;
+    columnsDone = columns / Elements * Elements;
+    __m128i block[Elements];
+    for (int r = 0; r < rowsDone; r += Elements) {
+        if (r + kPrefetchRows < rows)
+            prefetchRows(src + (r + kPrefetchRows) * srcStride, srcStride, std::min(Elements, rows - r - kPrefetchRows),
+                         columns * elementBytes);
+        for (int c = 0; c < columnsDone; c += Elements) {
+            const std::uint8_t* from = src + r * srcStride + c * elementBytes;
+            for (int i = 0; i < Elements; ++i)
+                block[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * srcStride));
+            if constexpr (Elements == 16)
+                transposeBlock<4, unpackLow8, unpackHigh8>(block);
+            else
+                transposeBlock<3, unpackLow16, unpackHigh16>(block);
+            std::uint8_t* to = dst + c * dstStride + r * elementBytes;
+            for (int i = 0; i < Elements; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i * dstStride), block[i]);
+        }
+    }
+}
+
+// The same on two blocks side by side, one in each 128-bit lane: 16 rows of 32 bytes, or 8 rows of 16 pairs.
+template <int Elements>
+__attribute__((target("avx2"))) void transposeAvx2(const std::uint8_t* src, std::ptrdiff_t srcStride, int rows,
+                                                   int columns, std::uint8_t* dst, std::ptrdiff_t dstStride,
+                                                   int& rowsDone, int& columnsDone) {
+    constexpr int elementBytes = 16 / Elements;
+    constexpr int half = Elements / 2;
+    rowsDone = rows / Elements * Elements;
+    columnsDone = columns / (2 * Elements) * (2 * Elements);
+    __m256i block[Elements], next[Elements];
+    for (int r = 0; r < rowsDone; r += Elements) {
+        if (r + kPrefetchRows < rows)
+            prefetchRows(src + (r + kPrefetchRows) * srcStride, srcStride, std::min(Elements, rows - r - kPrefetchRows),
+                         columns * elementBytes);
+        for (int c = 0; c < columnsDone; c += 2 * Elements) {
+            const std::uint8_t* rowsFrom = src + r * srcStride + c * elementBytes;
+            for (int i = 0; i < Elements; ++i)
+                block[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rowsFrom + i * srcStride));
+            __m256i* from = block;
+            __m256i* into = next;
+#pragma GCC unroll 4
+            for (int round = 0; round < (Elements == 16 ? 4 : 3); ++round) {
+#pragma GCC unroll 8
+                for (int i = 0; i < half; ++i) {
+                    if constexpr (Elements == 16) {
+                        into[2 * i] = _mm256_unpacklo_epi8(from[i], from[i + half]);
+                        into[2 * i + 1] = _mm256_unpackhi_epi8(from[i], from[i + half]);
+                    } else {
+                        into[2 * i] = _mm256_unpacklo_epi16(from[i], from[i + half]);
+                        into[2 * i + 1] = _mm256_unpackhi_epi16(from[i], from[i + half]);
+                    }
+                }
+                std::swap(from, into);
+            }
+            std::uint8_t* to = dst + c * dstStride + r * elementBytes;
+            std::uint8_t* toRight = to + Elements * dstStride;
+            for (int i = 0; i < Elements; ++i) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i * dstStride), _mm256_castsi256_si128(from[i]));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(toRight + i * dstStride), _mm256_extracti128_si256(from[i], 1));
+            }
+        }
+    }
+}
+
+int reversedRowSse2(const std::uint32_t* in, int width, std::uint32_t* out) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) store4(out + width - 4 - x, _mm_shuffle_epi32(load4(in + x), 0x1B));
+    return x;
+}
+
 #endif
 
 }  // namespace
@@ -259,11 +442,78 @@ void bgraRow(const std::uint8_t* src, int width, std::uint32_t* out) {
     x = hasAvx2() ? bgraRowAvx2(src, width, out) : 0;
     x += bgraRowSse2(src + 4 * x, width - x, out + x);
 #endif
-    for (; x < width; ++x) {
-        const std::uint8_t* p = src + 4 * x;
-        out[x] = std::uint32_t{p[2]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[0]} << 16) |
-                 (std::uint32_t{p[3]} << 24);
+    for (; x < width; ++x) out[x] = bgraPixel(src + 4 * x);
+}
+
+std::uint32_t yuvPixel(int y, int u, int v) { return pack(y, redOffset(v), greenOffset(u, v), blueOffset(u)); }
+
+std::uint32_t bgraPixel(const std::uint8_t* p) {
+    return std::uint32_t{p[2]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[3]} << 24);
+}
+
+namespace {
+
+template <int ElementBytes>
+void transposeScalar(const std::uint8_t* src, std::ptrdiff_t srcStride, int rows, int columns, std::uint8_t* dst,
+                     std::ptrdiff_t dstStride, int rowsDone, int columnsDone) {
+    for (int r = 0; r < rows; ++r)
+        for (int c = r < rowsDone ? columnsDone : 0; c < columns; ++c)
+            std::memcpy(dst + c * dstStride + r * ElementBytes, src + r * srcStride + c * ElementBytes, ElementBytes);
+}
+
+// Whole blocks with AVX2, then SSE2 on the columns left, then one element at a time on the edges.
+template <int Elements, int ElementBytes>
+void transposeWith(const std::uint8_t* src, std::ptrdiff_t srcStride, int rows, int columns, std::uint8_t* dst,
+                   std::ptrdiff_t dstStride) {
+    int rowsDone = 0, columnsDone = 0;
+#if defined(EKYC_X86)
+    if (hasAvx2()) transposeAvx2<Elements>(src, srcStride, rows, columns, dst, dstStride, rowsDone, columnsDone);
+    int sseRows = 0, sseColumns = 0;
+    transposeSse2<Elements>(src + columnsDone * ElementBytes, srcStride, rows, columns - columnsDone,
+                            dst + columnsDone * dstStride, dstStride, sseRows, sseColumns);
+    rowsDone = sseRows;
+    columnsDone += sseColumns;
+#endif
+    transposeScalar<ElementBytes>(src, srcStride, rows, columns, dst, dstStride, rowsDone, columnsDone);
+}
+
+}  // namespace
+
+void transposeBytes(const std::uint8_t* src, std::ptrdiff_t srcStride, int rows, int columns, std::uint8_t* dst,
+                    std::ptrdiff_t dstStride) {
+    transposeWith<16, 1>(src, srcStride, rows, columns, dst, dstStride);
+}
+
+void transposePairs(const std::uint8_t* src, std::ptrdiff_t srcStride, int rows, int columns, std::uint8_t* dst,
+                    std::ptrdiff_t dstStride) {
+    transposeWith<8, 2>(src, srcStride, rows, columns, dst, dstStride);
+}
+
+void placeTurned(const std::uint32_t* in, std::ptrdiff_t inStride, int width, int height, int quarterTurns,
+                 std::uint32_t* out, std::ptrdiff_t outStride) {
+    if (quarterTurns == 0) {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(out + y * outStride, in + y * inStride, static_cast<std::size_t>(width) * 4);
+        return;
     }
+    if (quarterTurns == 2) {
+        for (int y = 0; y < height; ++y) {
+            const std::uint32_t* row = in + y * inStride;
+            std::uint32_t* turned = out + (height - 1 - y) * outStride;
+            int x = 0;
+#if defined(EKYC_X86)
+            x = reversedRowSse2(row, width, turned);
+#endif
+            for (; x < width; ++x) turned[width - 1 - x] = row[x];
+        }
+        return;
+    }
+    int rows = 0, columns = 0;
+#if defined(EKYC_X86)
+    placeQuarterTurnSse2(in, inStride, width, height, quarterTurns, out, outStride, rows, columns);
+#endif
+    placeTurnedScalar(in, inStride, width, height, quarterTurns, out, outStride, columns, width, 0, rows);
+    placeTurnedScalar(in, inStride, width, height, quarterTurns, out, outStride, 0, width, rows, height);
 }
 
 }  // namespace ekyc::sdk::kernels

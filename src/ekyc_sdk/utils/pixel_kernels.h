@@ -25,4 +25,21 @@ void yuvRow(const std::uint8_t* luma, const std::int16_t* red, const std::int16_
 // One row of B, G, R, A bytes as R, G, B, A pixels.
 void bgraRow(const std::uint8_t* src, int width, std::uint32_t* out);
 
+// One pixel of the YUV conversion, in the same integers as the row kernels.
+std::uint32_t yuvPixel(int y, int u, int v);
+// One B, G, R, A pixel as R, G, B, A.
+std::uint32_t bgraPixel(const std::uint8_t* src);
+
+// dst[c * dstStride + r] = src[r * srcStride + c] for rows r < `rows` and columns c < `columns`, on bytes
+// (transposeBytes) or on two-byte elements (transposePairs). Strides are in bytes and may be negative.
+void transposeBytes(const std::uint8_t* src, std::ptrdiff_t srcStride, int rows, int columns, std::uint8_t* dst,
+                    std::ptrdiff_t dstStride);
+void transposePairs(const std::uint8_t* src, std::ptrdiff_t srcStride, int rows, int columns, std::uint8_t* dst,
+                    std::ptrdiff_t dstStride);
+
+// Copies a `width` x `height` block of pixels turned clockwise by `quarterTurns` (0 to 3) right angles.
+// `out` is the top-left of the turned block (height x width when the turn is odd). Strides are in pixels.
+void placeTurned(const std::uint32_t* in, std::ptrdiff_t inStride, int width, int height, int quarterTurns,
+                 std::uint32_t* out, std::ptrdiff_t outStride);
+
 }  // namespace ekyc::sdk::kernels
