@@ -1,7 +1,8 @@
 // Builds a camera frame from the input (format, size, planes with their strides, pixel strides
 // and lengths), converts it and crops the picture to a capture rectangle. A conversion either
 // fails with ImageConversionError or gives exactly the plain per-pixel result; a crop either
-// fails the same way or lies inside the picture.
+// fails the same way or lies inside the picture. The frame turned by a right angle and cropped,
+// or sampled, straight from its planes gives exactly the converted picture turned and cropped.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +11,11 @@
 #include <cstring>
 #include <limits>
 
+#include <QTransform>
+
 #include "ekyc_sdk/reference_conversion.h"
 #include "ekyc_sdk/utils/inage_utils.h"
+#include "ekyc_sdk/utils/upright_frame.h"
 
 namespace {
 
@@ -118,6 +122,29 @@ void checkCrop(const QImage& picture, const SdkConfig& config) {
     if (crop.width() > picture.width() || crop.height() > picture.height()) fault("the crop is larger than the picture");
 }
 
+void checkUpright(const CameraImage& image, const QImage& converted, const SdkConfig& config, int quarterTurns) {
+    const std::optional<UprightFrame> upright = UprightFrame::of(image, 90 * quarterTurns);
+    if (!upright) fault("a converted frame does not convert upright");
+    const QImage turned = converted.transformed(QTransform().rotate(90 * quarterTurns));
+    if (upright->size() != turned.size()) fault("the upright frame has the wrong size");
+    const int w = turned.width(), h = turned.height();
+    const std::vector<int> columns = {0, w / 3, w - 1}, rows = {h - 1, h / 2, 0};
+    std::uint32_t samples[9];
+    upright->sample(columns, rows, samples);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (std::memcmp(&samples[3 * i + j], turned.constScanLine(rows[i]) + 4 * columns[j], 4) != 0)
+                fault("a sample differs from the turned picture");
+    QRect rect;
+    try {
+        rect = ImageUtils::cropRect(turned.size(), config);
+    } catch (const ImageConversionError&) {
+        return;
+    }
+    ImagePool pool(1);
+    if (upright->image(rect, pool) != turned.copy(rect)) fault("the upright crop differs from the turned picture's");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -131,6 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     checkConversion(image, converted);
-    if (converted) checkCrop(*converted, config);
+    if (converted) {
+        checkCrop(*converted, config);
+        checkUpright(image, *converted, config, in.take<std::uint8_t>() % 4);
+    }
     return 0;
 }
