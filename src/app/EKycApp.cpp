@@ -11,6 +11,7 @@ namespace ekyc {
 
 EKycApp::EKycApp(std::vector<CameraDescription> cameras, CameraService* cameraService)
     : cameras_(std::move(cameras)), cameraService_(cameraService), window_(std::make_unique<RootWindow>()) {
+    AppConfig::instance().setCameraService(cameraService_);
     registerStateHolders();
     buildHome();
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/Console.h"
+#include "platform/Platform.h"
 
 namespace ekyc {
 namespace {
@@ -75,6 +76,16 @@ QColor AppConfig::getColor() const {
 const BuildContext& AppConfig::getBuildContext() const {
     if (!buildContext_.isValid()) throw std::logic_error("the root build context is read before the home was built");
     return buildContext_;
+}
+
+std::shared_ptr<CameraController> AppConfig::getCameraController(const CameraDescription& camera) const {
+    if (!cameraService_) throw CameraException(QStringLiteral("noCameraService"), QStringLiteral("no camera service"));
+    ResolutionPreset preset = ResolutionPreset::high;
+    if (Platform::isIOS()) {
+        const double inset = getBuildContext().bottomInset();
+        preset = inset > 0 ? ResolutionPreset::high : ResolutionPreset::medium;  // NaN: medium
+    }
+    return cameraService_->createController(camera, preset, false);
 }
 
 QString formatDouble(double value) {

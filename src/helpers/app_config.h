@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/BuildContext.h"
+#include "platform/CameraService.h"
 
 namespace ekyc {
 
@@ -33,6 +34,13 @@ public:
     // Throws std::logic_error before the home has been built.
     const BuildContext& getBuildContext() const;
 
+    // The camera service the controllers come from (set by the root of the screen tree).
+    void setCameraService(CameraService* service) { cameraService_ = service; }
+    // A new, not yet initialised controller for `camera`, audio off: on iOS the high preset when the
+    // screen has a bottom inset and the medium one otherwise, the high preset elsewhere. Throws
+    // CameraException when there is no camera service.
+    std::shared_ptr<CameraController> getCameraController(const CameraDescription& camera) const;
+
     // The partner logo used when the host gives none (deployment setting EKYC_DEFAULT_LOGO_URL).
     static QString defaultLogoUrl();
 
@@ -42,6 +50,7 @@ private:
     std::optional<QString> logo_, color_, deviceType_, partnerCode_, referralCode_, campaignId_, env_;
     std::optional<double> logoRatio_;
     BuildContext buildContext_;
+    CameraService* cameraService_ = nullptr;
 };
 
 // Formats a double the way the app's console prints numbers (2.0, 1.5, 0.1).

@@ -2,6 +2,9 @@
 
 #include "helpers/app_config.h"
 #include "helpers/app_data.h"
+#include "platform/Platform.h"
+#include "platform/RootWindow.h"
+#include <cmath>
 #include "support/TestSupport.h"
 
 using namespace ekyc;
@@ -95,4 +98,50 @@ TEST(FormatDouble, PrintsLikeTheConsoleOfTheApp) {
     EXPECT_EQ(formatDouble(1.5), "1.5");
     EXPECT_EQ(formatDouble(0.1), "0.1");
     EXPECT_EQ(formatDouble(-3.0), "-3.0");
+}
+
+namespace {
+
+class RecordingCameraService : public CameraService {
+public:
+    std::vector<std::pair<ResolutionPreset, bool>> made;
+    QCoro::Task<std::vector<CameraDescription>> availableCameras() override { co_return std::vector<CameraDescription>{}; }
+    std::shared_ptr<CameraController> createController(const CameraDescription&, ResolutionPreset preset,
+                                                       bool enableAudio) override {
+        made.emplace_back(preset, enableAudio);
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(AppConfig, CameraControllerPresetFollowsThePlatformAndTheBottomInset) {
+    RootWindow window;
+    ProviderContainer providers;
+    AppConfig& config = AppConfig::instance();
+    config.setBuildContext(BuildContext(&providers, &window));
+    RecordingCameraService service;
+    config.setCameraService(&service);
+    struct Case {
+        PlatformKind platform;
+        double inset;
+        ResolutionPreset preset;
+    };
+    const Case cases[] = {{PlatformKind::ios, 0, ResolutionPreset::medium},
+                          {PlatformKind::ios, 34, ResolutionPreset::high},
+                          {PlatformKind::ios, std::nan(""), ResolutionPreset::medium},
+                          {PlatformKind::android, 0, ResolutionPreset::high},
+                          {PlatformKind::other, 0, ResolutionPreset::high}};
+    for (const Case& c : cases) {
+        Platform::setCurrent(c.platform);
+        window.setBottomInset(c.inset);
+        config.getCameraController({"cam", CameraLensDirection::back, 90});
+        ASSERT_FALSE(service.made.empty());
+        EXPECT_EQ(service.made.back().first, c.preset) << static_cast<int>(c.platform) << " inset " << c.inset;
+        EXPECT_FALSE(service.made.back().second) << "audio stays off";
+    }
+    Platform::setCurrent(PlatformKind::other);
+    config.setCameraService(nullptr);
+    EXPECT_THROW(config.getCameraController({}), CameraException);
+    config.setBuildContext(BuildContext());
 }

@@ -18,7 +18,7 @@ public:
         if (fail) throw CameraException("CameraAccessDenied", "no permission");
         co_return std::vector<CameraDescription>(list);  // a copy: co_return of an lvalue moves it
     }
-    std::unique_ptr<CameraController> createController(const CameraDescription&, ResolutionPreset, bool) override {
+    std::shared_ptr<CameraController> createController(const CameraDescription&, ResolutionPreset, bool) override {
         return nullptr;
     }
 };

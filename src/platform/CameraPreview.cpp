@@ -1,0 +1,39 @@
+#include "platform/CameraPreview.h"
+
+#include <QPainter>
+
+namespace ekyc {
+
+CameraPreview::CameraPreview(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CameraPreview::setController(CameraController* controller) {
+    if (controller_ == controller) return;
+    if (controller_) disconnect(controller_, nullptr, this, nullptr);
+    controller_ = controller;
+    if (controller_) {
+        connect(controller_, &CameraController::previewChanged, this, qOverload<>(&QWidget::update));
+        connect(controller_, &CameraController::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+    update();
+}
+
+QRectF CameraPreview::coverRect(QSizeF frameSize, const QRectF& area) {
+    if (frameSize.isEmpty() || area.isEmpty()) return area;
+    const double scale = std::max(area.width() / frameSize.width(), area.height() / frameSize.height());
+    const QSizeF shown = frameSize * scale;
+    return {area.center().x() - shown.width() / 2, area.center().y() - shown.height() / 2, shown.width(),
+            shown.height()};
+}
+
+void CameraPreview::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (!controller_ || !controller_->value().isInitialized || controller_->isDisposed()) return;
+    painter.setClipRect(rect());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    controller_->paintPreview(painter, coverRect(controller_->value().previewSize, rect()));
+}
+
+}  // namespace ekyc
