@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTimer>
 #include <cstdio>
 #include <qcoro/qcorotask.h>
@@ -14,6 +16,7 @@
 #include "platform/BinaryMessenger.h"
 #include "platform/Platform.h"
 #include "platform/QtCameraService.h"
+#include "platform/virtual_camera/VirtualCameraService.h"
 
 namespace {
 
@@ -55,9 +58,15 @@ QString buildConfigJson(const QCommandLineParser& parser) {
     return QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact));
 }
 
+// The key that holds up the virtual camera's next picture.
+const QKeySequence kNextPicture(Qt::Key_F8);
+const QString kVirtualPrefix = QStringLiteral("virtual:");
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Qt's GStreamer backend records only Ogg; its ffmpeg backend records MP4.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication app(argc, argv);
     QApplication::setApplicationName("ekyc-host");
 
@@ -68,6 +77,10 @@ int main(int argc, char** argv) {
     for (const auto& k : kConfigKeys) parser.addOption({k.option, QString("Configuration \"%1\".").arg(k.key), "value"});
     parser.addOption({"os", "Platform the module believes it runs on: ios, android or other.", "name", "other"});
     parser.addOption({"close-answer", "What the host answers to a close request (iOS).", "text", "true"});
+    parser.addOption({"camera",
+                      "Cameras: \"system\" (the machine's, through Qt Multimedia) or \"virtual:PATH\" (two virtual "
+                      "cameras filming the pictures and videos of a folder, or one file; F8 holds up the next one).",
+                      "source", "system"});
     parser.process(app);
 
     const QString os = parser.value("os");
@@ -79,15 +92,44 @@ int main(int argc, char** argv) {
     ekyc::BinaryMessenger::setDefaultMessenger(&messenger.moduleSide());
     HostChannels host(messenger.hostSide(), {buildConfigJson(parser), parser.value("close-answer")});
 
-    ekyc::QtCameraService cameras;
+    std::unique_ptr<ekyc::CameraService> cameras;
+    std::shared_ptr<ekyc::VirtualScene> scene;
+    const QString camera = parser.value("camera");
+    if (camera.startsWith(kVirtualPrefix)) {
+        try {
+            scene = ekyc::VirtualScene::fromPath(camera.mid(kVirtualPrefix.size()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "--camera: %s\n", e.what());
+            return 2;
+        }
+        auto report = [](const QString& source) {
+            std::printf("[camera] holding up %s (%s: the next one)\n", qPrintable(source),
+                        qPrintable(kNextPicture.toString()));
+            std::fflush(stdout);
+        };
+        QObject::connect(scene.get(), &ekyc::VirtualScene::changed, report);
+        report(scene->current());
+        cameras = std::make_unique<ekyc::VirtualCameraService>(scene);
+    } else if (camera == "system") {
+        cameras = std::make_unique<ekyc::QtCameraService>();
+    } else {
+        std::fprintf(stderr, "--camera: \"system\" or \"virtual:PATH\", not \"%s\"\n", qPrintable(camera));
+        return 2;
+    }
+
     std::unique_ptr<ekyc::EKycApp> module;
     auto start = [&]() -> QCoro::Task<void> {
-        module = co_await ekyc::ekycMain(cameras);
+        module = co_await ekyc::ekycMain(*cameras);
         module->setCloseHandler([] {
             std::printf("[host] module closed\n");
             std::fflush(stdout);
             QCoreApplication::quit();
         });
+        if (scene) {
+            auto* next = new QShortcut(kNextPicture, &module->window());
+            next->setContext(Qt::ApplicationShortcut);
+            QObject::connect(next, &QShortcut::activated, scene.get(), &ekyc::VirtualScene::showNext);
+        }
     };
     QTimer::singleShot(0, [&] { start(); });
     QObject::connect(&host, &HostChannels::finished, [&] {

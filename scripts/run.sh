@@ -25,6 +25,12 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 
 host_args=("$@")
+# No camera on this machine and none chosen: two virtual cameras film the sample identity card
+# (F8 in the window holds up the next sample picture).
+if ! compgen -G "/dev/video*" >/dev/null && [[ " $* " != *" --camera"* ]]; then
+  host_args=(--camera "virtual:assets/samples/id_card" "${host_args[@]}")
+  echo "no camera: virtual cameras film assets/samples/id_card (F8: the next picture)"
+fi
 if [ -x build/run/backend/ekyc_backend ]; then
   port=${EKYC_BACKEND_PORT:-8089}
   otp=${EKYC_DEV_OTP:-123456}
