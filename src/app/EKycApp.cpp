@@ -4,6 +4,7 @@
 #include "helpers/app_config.h"
 #include "platform/Console.h"
 #include "step_one/EKycStepOneNotifier.h"
+#include "step_three/EKycStepThreeNotifier.h"
 #include "step_two/EKycStepTwoNotifier.h"
 #include "step_two/fee_modal/FeeDetailModalNotifier.h"
 
@@ -28,6 +29,7 @@ void EKycApp::registerStateHolders() {
     providers_.registerType<EKycOTPNotifier>();
     providers_.registerType<FeeDetailModalNotifier>();
     providers_.registerType<EKycStepTwoNotifier>();
+    providers_.registerType<EKycStepThreeNotifier>();
 }
 
 void EKycApp::buildHome() {

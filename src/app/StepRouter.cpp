@@ -8,6 +8,7 @@
 #include "components/EKycMediumText.h"
 #include "platform/Console.h"
 #include "step_one/EKycPage.h"
+#include "step_three/EKycStepThree.h"
 #include "step_two/EKycStepTwo.h"
 
 namespace ekyc {
@@ -70,6 +71,7 @@ QString screenName(StepScreen screen) {
         case StepScreen::none: return {};
         case StepScreen::stepTwo: return QStringLiteral("EKycStepTwo");
         case StepScreen::stepThree: return QStringLiteral("EKycStepThree");
+        case StepScreen::livenessInstruction: return QStringLiteral("EKycStepThreeLivenessInstruction");
         case StepScreen::stepFourPointOne: return QStringLiteral("EKycStepFourPointOne");
         case StepScreen::stepFourPointTwo: return QStringLiteral("EKycStepFourPointTwo");
         case StepScreen::success: return QStringLiteral("EKycSuccess");
@@ -81,7 +83,8 @@ QWidget* createStepScreen(const BuildContext& context, const StepTarget& target)
     switch (target.screen) {
         case StepScreen::none: return nullptr;
         case StepScreen::stepTwo: return new EKycStepTwo(context, target.lastStep);
-        case StepScreen::stepThree:
+        case StepScreen::stepThree: return new EKycStepThree(context);
+        case StepScreen::livenessInstruction:
         case StepScreen::stepFourPointOne:
         case StepScreen::stepFourPointTwo:
         case StepScreen::success: return new UnavailableStepPage(context, target.screen);

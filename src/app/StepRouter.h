@@ -12,6 +12,7 @@ enum class StepScreen {
     none,              // stay where the customer is
     stepTwo,           // EKycStepTwo, the account-number choice
     stepThree,         // EKycStepThree, the identity-document introduction
+    livenessInstruction,  // EKycStepThreeLivenessInstruction, after the back of the document
     stepFourPointOne,  // EKycStepFourPointOne, the personal details
     stepFourPointTwo,  // EKycStepFourPointTwo, the services
     success,           // EKycSuccess, the opened account

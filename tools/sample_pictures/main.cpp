@@ -23,8 +23,10 @@
 namespace {
 
 constexpr QSize kFrame(720, 1280);
-const QRect kWindow(89, 318, 543, 346);      // what the capture window sees
-const QRect kCard = kWindow.adjusted(5, 5, -5, -5);  // the card, a little inside it
+const QRect kWindow(89, 318, 543, 346);  // what the card check crops
+// The card, inside the window the screen draws (which ends 10 screen pixels above the crop) and
+// filling most of the crop.
+const QRect kCard(94, 310, 533, 338);
 constexpr double kCorner = 18;
 
 QFont font(int pixels, bool bold = false, const QString& family = QStringLiteral("DejaVu Sans")) {

@@ -1,0 +1,121 @@
+#include "step_three/CaptureWidgets.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "components/EKycFonts.h"
+#include "components/EKycMediumText.h"
+#include "components/EKycSpinner.h"
+#include "platform/ImageAssets.h"
+#include "step_three/EKycStepThreeNotifier.h"
+
+namespace ekyc {
+namespace {
+
+constexpr QRgb kBannerFill = 0x19E20600;
+constexpr QRgb kBannerText = 0xFFE20600;
+const QString kGuide = QStringLiteral("assets/images/camera_temp.png");
+const QString kCapture = QStringLiteral("./assets/images/ic_capture.png");
+const QString kCaptureDisabled = QStringLiteral("./assets/images/ic_capture_disabled.png");
+
+}  // namespace
+
+CaptureWindow::CaptureWindow(QWidget* parent) : QWidget(parent) {}
+
+void CaptureWindow::setCapturedImage(const QImage& image) {
+    if (image.cacheKey() == captured_.cacheKey()) return;
+    captured_ = image;
+    shown_ = QImage();
+    if (!image.isNull()) shown_.loadFromData(EKycStepThreeNotifier::encodeJpeg(image), "JPG");
+    update();
+}
+
+void CaptureWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!shown_.isNull()) {
+        painter.drawImage(rect(), shown_);
+        return;
+    }
+    const QPixmap guide = ImageAssets::pixmap(kGuide, size(), devicePixelRatioF());
+    if (!guide.isNull()) painter.drawPixmap(rect(), guide);
+}
+
+CaptureBanner::CaptureBanner(QWidget* parent)
+    : QWidget(parent),
+      text_(new EKycText(QString(), EKycFonts::font(EKycFonts::kMedium, 14), QColor::fromRgba(kBannerText),
+                         Qt::AlignHCenter, this)) {
+    text_->setObjectName(QStringLiteral("bannerText"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 10, 4, 9);
+    layout->addWidget(text_);
+}
+
+void CaptureBanner::setMessage(const QString& message) {
+    if (text_->text() != message) text_->setText(message);
+}
+
+QString CaptureBanner::message() const { return text_->text(); }
+
+int CaptureBanner::heightForWidth(int width) const { return 10 + text_->heightForWidth(width - 8) + 9; }
+
+void CaptureBanner::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(QColor::fromRgba(kBannerFill));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+}
+
+ShutterButton::ShutterButton(QWidget* parent) : QAbstractButton(parent), spin_(new QTimer(this)) {
+    setFixedSize(80, 80);
+    setCursor(Qt::PointingHandCursor);
+    spin_->setInterval(16);
+    connect(spin_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+void ShutterButton::setLoading(bool loading) {
+    if (loading_ == loading) return;
+    loading_ = loading;
+    if (loading_)
+        spin_->start();
+    else
+        spin_->stop();
+    update();
+}
+
+void ShutterButton::setUsable(bool usable) {
+    if (usable_ == usable) return;
+    usable_ = usable;
+    update();
+}
+
+void ShutterButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (loading_) {
+        EKycSpinner::paint(painter, QRectF(rect()), QDateTime::currentMSecsSinceEpoch());
+        return;
+    }
+    const QPixmap icon = ImageAssets::pixmap(usable_ ? kCapture : kCaptureDisabled, size(), devicePixelRatioF());
+    if (!icon.isNull()) painter.drawPixmap(rect(), icon);
+}
+
+TapIcon::TapIcon(const QString& asset, QSize size, std::function<void()> onTap, QWidget* parent)
+    : QAbstractButton(parent), asset_(asset), size_(size) {
+    setFixedSize(size);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+        if (onTap) onTap();
+    });
+}
+
+void TapIcon::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPixmap icon = ImageAssets::pixmap(asset_, size_, devicePixelRatioF());
+    if (!icon.isNull()) painter.drawPixmap(rect(), icon);
+}
+
+}  // namespace ekyc

@@ -1,0 +1,83 @@
+#pragma once
+#include <QAbstractButton>
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+class QTimer;
+
+namespace ekyc {
+
+class EKycText;
+
+// The card-sized window of a capture screen: the guide drawing over the live picture, or the crop
+// being uploaded in its place.
+class CaptureWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit CaptureWindow(QWidget* parent = nullptr);
+    // A null image shows the guide.
+    void setCapturedImage(const QImage& image);
+    bool showsCapturedImage() const { return !shown_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage captured_;
+    QImage shown_;  // the crop as sent: JPEG-encoded and decoded again
+};
+
+// The red message box under the window of a capture screen.
+class CaptureBanner : public QWidget {
+    Q_OBJECT
+public:
+    explicit CaptureBanner(QWidget* parent = nullptr);
+    void setMessage(const QString& message);
+    QString message() const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    EKycText* text_;
+};
+
+// The 80 x 80 shutter: the capture icon, or a spinner while an upload runs. It takes taps in both.
+class ShutterButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ShutterButton(QWidget* parent = nullptr);
+    void setLoading(bool loading);
+    bool isLoading() const { return loading_; }
+    // Greyed out when there is no camera to take a picture with.
+    void setUsable(bool usable);
+    QSize sizeHint() const override { return {80, 80}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool loading_ = false;
+    bool usable_ = true;
+    QTimer* spin_;
+};
+
+// A bundled icon that calls back when tapped.
+class TapIcon : public QAbstractButton {
+    Q_OBJECT
+public:
+    TapIcon(const QString& asset, QSize size, std::function<void()> onTap, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return size_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString asset_;
+    QSize size_;
+};
+
+}  // namespace ekyc

@@ -1,0 +1,150 @@
+#include "step_three/EKycStepThree.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "components/EKycBanner.h"
+#include "components/EKycButtonAction.h"
+#include "components/EKycColors.h"
+#include "components/EKycFonts.h"
+#include "components/EKycMediumText.h"
+#include "components/EKycStepIndicator.h"
+#include "helpers/ToastHelper.h"
+#include "helpers/app_config.h"
+#include "platform/AssetImage.h"
+#include "platform/Navigator.h"
+#include "step_three/EKycStepThreeCamera.h"
+
+namespace ekyc {
+namespace {
+
+constexpr QRgb kBoxBorder = 0xFFC4C4C4;
+
+const char* const kPledges[] = {
+    "• Không sử dụng CMND/CCCD giả mạo, không chính chủ. Khách hàng chịu hoàn toàn trách nhiệm trước pháp luật về "
+    "hình ảnh CMND/CCCD và các thông tin đã cung cấp.",
+    "• Không được cho thuê, cho mượn tài khoản/thẻ ghi nợ, hoặc sử dụng tài khoản/thẻ ghi nợ của mình để thực hiện "
+    "các giao dịch bất hợp pháp.",
+};
+const char* const kLastPledge =
+    "• Không được sử dụng tài khoản thanh toán/thẻ ghi nợ để thực hiện các giao dịch nhằm mục đích rửa tiền, tài "
+    "trợ khủng bố, lừa đảo, gian lận hoặc các hành vi vi phạm pháp luật khác. Đồng thời, Quý khách đảm bảo tuân thủ "
+    "đầy đủ các trách nhiệm, nghĩa vụ theo Hợp đồng mở và sử dụng TKTT ký kết với Korvel, bao gồm";
+const char* const kTermsLink = " Điều kiện giao dịch chung ";
+
+// The white, grey-bordered box that holds the pledges.
+class PledgeBox : public QWidget {
+public:
+    PledgeBox() { setFixedHeight(248); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colors::color(kBoxBorder), 1));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    }
+};
+
+QLabel* paragraph(const QString& text) {
+    auto* label = new EKycText(text, EKycFonts::font(EKycFonts::kMedium, 16), colors::color(colors::kValue));
+    return label;
+}
+
+}  // namespace
+
+QString EKycStepThree::termsUrl() {
+    const QByteArray configured = qgetenv("EKYC_TERMS_URL");
+    if (!configured.isEmpty()) return QString::fromUtf8(configured);
+    return QStringLiteral("https://korvel.vn/tai-lieu/dieu-kien-giao-dich-chung.pdf");
+}
+
+void EKycStepThree::openUrl() {
+    const QUrl url(termsUrl());
+    if (!url.isValid() || !QDesktopServices::openUrl(url)) ToastHelper::show(kPageMissing);
+}
+
+EKycStepThree::EKycStepThree(BuildContext context) : EKycPage(context) {
+    setObjectName(QStringLiteral("EKycStepThree"));
+    QVBoxLayout* page = column();
+    page->addWidget(new EKycBanner);
+    page->addSpacing(9);
+    page->addWidget(new EKycStepIndicator(3, [this] { close(); }));
+    page->addSpacing(9);
+    page->addWidget(centredRow(new AssetImage(QStringLiteral("assets/images/ic_step_three_cccd.png"), QSize(272, -1))));
+    page->addSpacing(10);
+    page->addWidget(sideGaps(new EKycMediumText(QStringLiteral("Để thông tin nhận diện được chính xác bạn vui lòng đảm bảo"),
+                                                14, QFont::Normal, QFont::StyleNormal, Qt::AlignHCenter)));
+    page->addSpacing(16);
+    page->addWidget(sideGaps(buildPledges()));
+    page->addSpacing(16);
+
+    // "Nhấn Bắt đầu thực hiện việc xác thực thông tin", the button's name and the rest in bold.
+    const QColor ink = colors::color(colors::kValue);
+    auto* press = new QLabel;
+    press->setObjectName(QStringLiteral("pressToStart"));
+    press->setTextFormat(Qt::RichText);
+    press->setWordWrap(true);
+    press->setAlignment(Qt::AlignHCenter);
+    press->setFont(EKycFonts::font(EKycFonts::kMedium, 14));
+    const QString bold = QStringLiteral("font-family:'%1'; font-weight:700;").arg(EKycFonts::kBold);
+    press->setText(QStringLiteral("<span style=\"color:%1;\">Nhấn <span style=\"%2\">Bắt đầu</span><span style=\"%2\">"
+                                  " thực hiện việc xác thực thông tin</span></span>")
+                       .arg(ink.name(), bold));
+    page->addWidget(sideGaps(press));
+    page->addSpacing(16);
+
+    auto* start = new EKycButtonAction(QStringLiteral("Bắt đầu"), true, false, [this] {
+        const BuildContext own = this->context();
+        own.navigator().push(new EKycStepThreeFrontCamera(own));
+    });
+    start->setObjectName(QStringLiteral("start"));
+    page->addWidget(sideGaps(start));
+    page->addSpacing(16);
+}
+
+QWidget* EKycStepThree::buildPledges() {
+    auto* box = new PledgeBox;
+    box->setObjectName(QStringLiteral("pledges"));
+    auto* frame = new QVBoxLayout(box);
+    frame->setContentsMargins(1, 1, 1, 1);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->viewport()->setAutoFillBackground(false);
+    frame->addWidget(scroll);
+
+    auto* body = new QWidget;
+    body->setAutoFillBackground(false);
+    auto* texts = new QVBoxLayout(body);
+    texts->setContentsMargins(9, 15, 9, 15);
+    texts->setSpacing(10);
+    for (const char* pledge : kPledges) texts->addWidget(paragraph(QString::fromUtf8(pledge)));
+
+    // The last pledge ends in the link to the terms, in the brand colour and underlined.
+    terms_ = new QLabel;
+    terms_->setObjectName(QStringLiteral("terms"));
+    terms_->setTextFormat(Qt::RichText);
+    terms_->setWordWrap(true);
+    terms_->setFont(EKycFonts::font(EKycFonts::kMedium, 16));
+    terms_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    terms_->setText(QStringLiteral("<span style=\"color:%1;\">%2<a href=\"terms\" style=\"color:%3; "
+                                   "text-decoration:underline;\">%4</a></span>")
+                        .arg(colors::color(colors::kValue).name(), QString::fromUtf8(kLastPledge).toHtmlEscaped(),
+                             AppConfig::instance().getColor().name(), QString::fromUtf8(kTermsLink).toHtmlEscaped()));
+    connect(terms_, &QLabel::linkActivated, this, [] { openUrl(); });
+    texts->addWidget(terms_);
+    texts->addStretch(1);
+    scroll->setWidget(body);
+    return box;
+}
+
+}  // namespace ekyc
