@@ -85,8 +85,8 @@ TEST_F(StepTwoScreen, ThePhoneNumberBecomesTheAccountNumber) {
 
     events.clear();
     click(need("search"));
-    ASSERT_TRUE(waitForTop("unavailable:EKycStepThree"));
-    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycStepTwo", "unavailable:EKycStepThree"}));
+    ASSERT_TRUE(waitForTop("EKycStepThree"));
+    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycStepTwo", "EKycStepThree"}));
     const auto selects = requestsTo(kSelect);
     ASSERT_EQ(selects.size(), 1u);
     EXPECT_EQ(body(selects[0]), (nlohmann::json{{"accountNumber", phone.toStdString()}, {"isPhone", true}}));
@@ -159,7 +159,7 @@ TEST_F(StepTwoScreen, ASpecialNumberIsFoundByItsTailAndChosenByLength) {
     scrollToEnd();
     shot("step_two_selecting");
     click(need<EKycAccountListButton>("select", need("offer:" + fives[0])));
-    ASSERT_TRUE(waitForTop("unavailable:EKycStepThree"));
+    ASSERT_TRUE(waitForTop("EKycStepThree"));
     const auto selects = requestsTo(kSelect);
     ASSERT_EQ(selects.size(), 1u) << "the grey buttons sent nothing";
     EXPECT_EQ(body(selects[0]), (nlohmann::json{{"accountNumber", fives[1].toStdString()}, {"isPhone", false}}));
@@ -242,7 +242,7 @@ TEST_F(StepTwoScreen, DecliningASpecialNumberShowsTheSpinnerThenGoesOn) {
     EXPECT_TRUE(need("declineSpinner"));
     EXPECT_FALSE(find("decline"));
     shot("step_two_declining");
-    ASSERT_TRUE(waitForTop("unavailable:EKycStepThree"));
+    ASSERT_TRUE(waitForTop("EKycStepThree"));
     EXPECT_EQ(eventLog(),
               (QStringList{R"(REGISTER_ESODEP_NUMBER_INPUT {"dataArray": [{"account_type": "normal_account"},{"account_length": ""}]})",
                            R"(REGISTER_ESODEP_NUMBER_INPUT_INS_ADJ {"dataArray": [{"account_type": "normal_account"},{"account_length": ""}]})"}));
