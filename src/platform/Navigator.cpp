@@ -93,9 +93,11 @@ Route* Navigator::push(QWidget* content, RouteOptions options) {
     frame->layoutContent();
     frame->show();
     frame->raise();
+    // The focus leaves the page below before it hides: hiding a focused page hands the focus down the
+    // window's tab chain, into the new page's first field, which would lose it again at once.
+    if (QWidget* focused = stage_->focusWidget(); focused && !frame->isAncestorOf(focused)) focused->clearFocus();
     updateVisibility();
     content->show();
-    if (QWidget* focused = stage_->focusWidget(); focused && !frame->isAncestorOf(focused)) focused->clearFocus();
     content->setFocus();
     emit routesChanged();
     return route;

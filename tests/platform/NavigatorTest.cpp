@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -104,4 +106,30 @@ TEST_F(NavigatorFixture, OverlaySwallowsTaps) {
     window.loadingOverlay().hideOverlay();
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(NavigatorFixture, ANewPageDoesNotPassTheFocusThroughItsFirstField) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* below = new QLineEdit;
+    nav.push(below);
+    below->setFocus();
+    ASSERT_TRUE(below->hasFocus());
+
+    auto* page = new QWidget;
+    auto* field = new QLineEdit(page);
+    int focusEvents = 0;
+    struct Counter : QObject {
+        int* count;
+        explicit Counter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) ++*count;
+            return false;
+        }
+    } counter(&focusEvents);
+    field->installEventFilter(&counter);
+    nav.push(page);
+    QApplication::processEvents();
+    EXPECT_EQ(focusEvents, 0) << "the field is focused by a tap, never on the way to its page";
+    EXPECT_FALSE(field->hasFocus());
 }
