@@ -3,6 +3,7 @@
 #include "ekyc_otp/EKycOTPNotifier.h"
 #include "helpers/app_config.h"
 #include "platform/Console.h"
+#include "step_four/EKycStepFourNotifier.h"
 #include "step_one/EKycStepOneNotifier.h"
 #include "step_three/EKycStepThreeNotifier.h"
 #include "step_two/EKycStepTwoNotifier.h"
@@ -29,6 +30,7 @@ void EKycApp::registerStateHolders() {
     providers_.registerType<EKycOTPNotifier>();
     providers_.registerType<FeeDetailModalNotifier>();
     providers_.registerType<EKycStepTwoNotifier>();
+    providers_.registerType<EKycStepFourNotifier>();
     providers_.registerType<EKycStepThreeNotifier>();
 }
 

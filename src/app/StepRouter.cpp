@@ -72,8 +72,10 @@ QString screenName(StepScreen screen) {
         case StepScreen::stepTwo: return QStringLiteral("EKycStepTwo");
         case StepScreen::stepThree: return QStringLiteral("EKycStepThree");
         case StepScreen::livenessInstruction: return QStringLiteral("EKycStepThreeLivenessInstruction");
+        case StepScreen::stepThreeLiveness: return QStringLiteral("EKycStepThreeLiveness");
         case StepScreen::stepFourPointOne: return QStringLiteral("EKycStepFourPointOne");
         case StepScreen::stepFourPointTwo: return QStringLiteral("EKycStepFourPointTwo");
+        case StepScreen::stepFourConfirm: return QStringLiteral("EKycStepFourConfirm");
         case StepScreen::success: return QStringLiteral("EKycSuccess");
     }
     return {};
@@ -85,8 +87,10 @@ QWidget* createStepScreen(const BuildContext& context, const StepTarget& target)
         case StepScreen::stepTwo: return new EKycStepTwo(context, target.lastStep);
         case StepScreen::stepThree: return new EKycStepThree(context);
         case StepScreen::livenessInstruction:
+        case StepScreen::stepThreeLiveness:
         case StepScreen::stepFourPointOne:
         case StepScreen::stepFourPointTwo:
+        case StepScreen::stepFourConfirm:
         case StepScreen::success: return new UnavailableStepPage(context, target.screen);
     }
     return nullptr;

@@ -13,8 +13,10 @@ enum class StepScreen {
     stepTwo,           // EKycStepTwo, the account-number choice
     stepThree,         // EKycStepThree, the identity-document introduction
     livenessInstruction,  // EKycStepThreeLivenessInstruction, after the back of the document
+    stepThreeLiveness, // EKycStepThreeLiveness, the liveness video
     stepFourPointOne,  // EKycStepFourPointOne, the personal details
     stepFourPointTwo,  // EKycStepFourPointTwo, the services
+    stepFourConfirm,   // EKycStepFourConfirm, the declarations and terms before the final OTP
     success,           // EKycSuccess, the opened account
 };
 

@@ -1,0 +1,226 @@
+#pragma once
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+#include <qcoro/qcorotask.h>
+
+#include "apis/models/request/FourPointOneRequestModel.h"
+#include "apis/models/request/FourPointTwoRequestModel.h"
+#include "apis/models/response/CardInfoResponseModel.h"
+#include "apis/models/response/LeadInfoResponseModel.h"
+#include "apis/models/response/LeadInfoResponseModel41.h"
+#include "apis/models/response/ProvinceResponseModel.h"
+#include "platform/BuildContext.h"
+#include "platform/ChangeNotifier.h"
+#include "step_four/AddressLevels.h"
+
+namespace ekyc {
+
+// Step four's data, rules and back-end calls: the personal details (4.1), the services (4.2), the
+// final OTP request and the success event. Screens read it, edit its two request models and call
+// its operations; it lives for the whole run and is never reset, so each load replaces what an
+// earlier visit left.
+class EKycStepFourNotifier : public ChangeNotifier {
+    Q_OBJECT
+public:
+    struct AccountPurpose {
+        const char* code;
+        const char* label;
+    };
+    // The account purposes by index: the 4.1 drop-down and the `uses` code of both records.
+    static const std::array<AccountPurpose, 5>& accountPurposes();
+    // The index of a purpose code; 0 ("OTHER") for an empty or unknown one.
+    static int purposeIndexOf(const QString& uses);
+    // A referrer code that stands for the lead's introducer.
+    static inline const QString kIntroducerDaoCode = QStringLiteral("19655");
+
+    static inline const QString kRequiredField = QStringLiteral("Vui lòng nhập trường này");
+    static inline const QString kIncompleteToast = QStringLiteral("Vui lòng nhập đầy đủ thông tin");
+    static inline const QString kCheckInputToast = QStringLiteral("Vui lòng kiểm tra lại thông tin đã nhập");
+
+    // --- 4.1 ---
+    bool errorGender() const { return errorGender_; }
+    bool residentalFourPointOneAddressError() const { return residentalFourPointOneAddressError_; }
+    bool currentFourPointOneCityError() const { return currentFourPointOneCityError_; }
+    bool currentFourPointOneDistrictError() const { return currentFourPointOneDistrictError_; }
+    bool currentFourPointOneWardError() const { return currentFourPointOneWardError_; }
+    bool currentFourPointOneAddressError() const { return currentFourPointOneAddressError_; }
+    bool usePermantAddressAsCurrentAddress() const { return usePermantAddressAsCurrentAddress_; }
+    int selectedUsesIndex() const { return selectedUsesIndex_; }
+    bool isFourPointOneLoaded() const { return isFourPointOneLoaded_; }
+    // A 4.1 load is running (the screen covers itself while it does).
+    bool isFourPointOneLoading() const { return fourPointOneLoads_.running; }
+    // The last 4.1 load ended without data (the screen then shows the generic message).
+    bool fourPointOneLoadFailed() const { return fourPointOneLoads_.failed; }
+
+    // --- 4.2 ---
+    int receiveCardAt() const { return receiveCardAt_; }
+    bool isReceiveAtCurrentAddressProvinceError() const { return isReceiveAtCurrentAddressProvinceError_; }
+    bool isReceiveAtCurrentAddressDistrictError() const { return isReceiveAtCurrentAddressDistrictError_; }
+    bool isReceiveAtCurrentAddressWardError() const { return isReceiveAtCurrentAddressWardError_; }
+    bool isReceiveAtCurrentAddressAddressError() const { return isReceiveAtCurrentAddressAddressError_; }
+    bool isFourPointTwoLoaded() const { return isFourPointTwoLoaded_; }
+    bool isFourPointTwoLoading() const { return fourPointTwoLoads_.running; }
+    bool fourPointTwoLoadFailed() const { return fourPointTwoLoads_.failed; }
+    bool shouldEnableUserNameRegisterZuv() const { return shouldEnableUserNameRegisterZuv_; }
+    const QString& errorEmail() const { return errorEmail_; }
+    const QString& errorUserName() const { return errorUserName_; }
+    const QString& errCardRegister() const { return errCardRegister_; }
+    int openVirtualCard() const { return openVirtualCard_; }
+    const QString& errorVirtualCard() const { return errorVirtualCard_; }
+    const QString& errorAnswerQuestion() const { return errorAnswerQuestion_; }
+    bool errorReceiveCardBrannchCode() const { return errorReceiveCardBrannchCode_; }
+    int openPrimeCard() const { return openPrimeCard_; }
+    const std::vector<EKycCard>& listCards() const { return listCards_; }
+    const QString& daoName() const { return daoName_; }
+    const QString& daoNumber() const { return daoNumber_; }
+    const QString& errorDao() const { return errorDao_; }
+
+    // --- both screens and the confirmation ---
+    bool isLoading() const { return isLoading_; }
+    bool isRegisterOTPLoading() const { return isRegisterOTPLoading_; }
+
+    // The loaded records and the requests being edited. Reading one before its load has stored it
+    // throws std::logic_error: screens read them only once the matching loaded flag is true.
+    FourPointOneRequestModel& fourPointOneRequestModel() { return loaded(fourPointOneRequestModel_); }
+    FourPointTwoRequestModel& fourPointTwoRequestModel() { return loaded(fourPointTwoRequestModel_); }
+    const LeadInfoResponseModel& leadInfoResponseModel() { return loaded(leadInfoResponseModel_); }
+    // Screen 4.1 keeps the typed permanent address line and chosen codes in its `data`.
+    LeadInfoResponseModel41& leadInfoResponseModel41() { return loaded(leadInfoResponseModel41_); }
+    const std::vector<ProvinceInfos>& provinceInfos() { return loaded(provinceInfos_); }
+    const std::vector<ProvinceInfos>& provinceInfosHasBrannch() { return loaded(provinceInfosHasBrannch_); }
+
+    // Setters: each stores its value and notifies (setDaoNumber does not notify); the clearing
+    // ones take no argument.
+    void setIsLoading(bool value);
+    void setReceiveCardAt(int value);
+    void setOpenPrimeCard(int value);
+    void setOpenVirtualCard(int value);
+    void setSelectedUsesIndex(int value);
+    void setUsePermantAddressAsCurrentAddress(bool value);
+    void setShouldEnableUserNameRegisterZuv(bool value);
+    void setDaoNumber(const QString& value) { daoNumber_ = value; }
+    void setResidentalFourPointOneAddressError(bool value);
+    void setCurrentFourPointOneAddressError(bool value);
+    void setIsReceiveAtCurrentAddressAddressError(bool value);
+    void setErrorGender();
+    void setCurrentFourPointOneCityError();
+    void setCurrentFourPointOneDistrictError();
+    void setCurrentFourPointOneWardError();
+    void setIsReceiveAtCurrentAddressProvinceError();
+    void setIsReceiveAtCurrentAddressDistrictError();
+    void setIsReceiveAtCurrentAddressWardError();
+    void setErrorReceiveCardBrannchCode();
+    void setErrCardRegister();
+    void setErrorVirtualCard();
+
+    // Toggles "the permanent address is also the current one" and the 4.1 request's isUseCurAddress.
+    void checkUsePermantAddressAsCurrentAddress();
+
+    // Address choices of the three choosers. Each stores the chosen level's code and name and
+    // clears the levels under it when the choice is new, so no address mixes two provinces; the
+    // current and delivery ones also clear that level's error mark.
+    void chooseResidentialAddress(AddressLevel level, const QString& code, const QString& name);
+    void chooseCurrentAddress(AddressLevel level, const QString& code, const QString& name);
+    void chooseReceiveAtHomeAddress(AddressLevel level, const QString& code, const QString& name);
+
+    // The calls below that take a context are made on behalf of the screen of that context (its
+    // context()): an answer that comes after the screen is gone changes nothing. The default context
+    // belongs to no screen.
+
+    // Loads. Each clears its loaded flag, reads the lead and the two province lists and sets the
+    // flag; a failure shows the generic message (unless the client already did) and ends the load.
+    // Only the newest load of a screen counts.
+    QCoro::Task<void> loadLeadInfo41(BuildContext context = {});
+    QCoro::Task<void> loadLeadInfo42(BuildContext context = {});
+    // The debit-card offers. The 4.2 request keeps the lead's card; without one it takes the first
+    // offer, whichever of this and loadLeadInfo42 ends last. An empty list changes no choice.
+    QCoro::Task<void> getListCards(BuildContext context = {});
+    // Looks up daoNumber (4 to 6 characters) and copies it into the 4.2 request; only the newest
+    // lookup's answer is shown.
+    QCoro::Task<void> getDAO(BuildContext context = {});
+    QCoro::Task<void> logEventEkycSuccess(QString accountNumber, QString transactionId);
+
+    // --- rules and submissions ---
+    bool validateFourPointOne();
+    QCoro::Task<void> submitFourPointOne(BuildContext context);
+    static bool isEmailValid(const QString& text);
+    void validateEmail();
+    bool validateUsernameZUV();
+    bool validateFourPointTwo(const BuildContext& context);
+    QCoro::Task<void> submitFourPointTwo(BuildContext context);
+    QCoro::Task<void> registerOTPFinalStep(BuildContext context);
+
+    // The 4.1 request as it is sent: the typed permanent line, and the permanent address as the
+    // current one when the customer said so.
+    FourPointOneRequestModel fourPointOneRequestToSend();
+    // The 4.2 request as it is sent: the referrer code as typed, the e-mail as the online-banking
+    // e-mail, and no card or delivery data when the card was declined.
+    FourPointTwoRequestModel fourPointTwoRequestToSend();
+
+private:
+    // Which loads of one screen run; only the newest one's answer counts.
+    struct LoadRun {
+        int generation = 0;
+        bool running = false;
+        bool failed = false;
+    };
+
+    template <class T>
+    static T& loaded(std::optional<T>& value) {
+        if (!value) throw std::logic_error("step-four data read before its load stored it");
+        return *value;
+    }
+    void showDialogChooseCard(const BuildContext& context);
+    // The e-mail rule without its notification.
+    void checkEmail();
+    // The lead's card, else the first offer, when the 4.2 request has none.
+    void preselectCard();
+    void takeLead41(const LeadInfoResponseModel41& answer);
+    void takeLead42(const LeadInfoResponseModel& answer);
+    void endLoad(LoadRun& run, int generation, bool failed);
+
+    bool errorGender_ = false;
+    int receiveCardAt_ = 0;
+    bool isReceiveAtCurrentAddressProvinceError_ = false;
+    bool isReceiveAtCurrentAddressDistrictError_ = false;
+    bool isReceiveAtCurrentAddressWardError_ = false;
+    bool isReceiveAtCurrentAddressAddressError_ = false;
+    bool residentalFourPointOneAddressError_ = false;
+    bool currentFourPointOneCityError_ = false;
+    bool currentFourPointOneDistrictError_ = false;
+    bool currentFourPointOneWardError_ = false;
+    bool currentFourPointOneAddressError_ = false;
+    bool isLoading_ = false;
+    bool usePermantAddressAsCurrentAddress_ = true;
+    int selectedUsesIndex_ = 0;
+    std::optional<FourPointOneRequestModel> fourPointOneRequestModel_;
+    std::optional<FourPointTwoRequestModel> fourPointTwoRequestModel_;
+    bool isFourPointTwoLoaded_ = false;
+    bool isFourPointOneLoaded_ = false;
+    std::optional<LeadInfoResponseModel> leadInfoResponseModel_;
+    std::optional<std::vector<ProvinceInfos>> provinceInfos_;
+    std::optional<LeadInfoResponseModel41> leadInfoResponseModel41_;
+    std::optional<std::vector<ProvinceInfos>> provinceInfosHasBrannch_;
+    bool shouldEnableUserNameRegisterZuv_ = true;
+    QString errorEmail_;
+    QString errorUserName_;
+    QString errCardRegister_;
+    int openVirtualCard_ = -1;
+    QString errorVirtualCard_;
+    QString errorAnswerQuestion_;
+    bool errorReceiveCardBrannchCode_ = false;
+    int openPrimeCard_ = -1;
+    std::vector<EKycCard> listCards_;
+    QString daoName_;
+    QString daoNumber_;
+    QString errorDao_;
+    bool isRegisterOTPLoading_ = false;
+
+    int daoLookups_ = 0;
+    LoadRun fourPointOneLoads_;
+    LoadRun fourPointTwoLoads_;
+};
+
+}  // namespace ekyc

@@ -1,0 +1,291 @@
+// The step-four holder's loads against the local back end: the two lead records, the province
+// lists, the card offers, the referrer lookup, the success event, and what a failed load leaves.
+#include "StepFourFixture.h"
+
+using namespace ekyc;
+using namespace ekyc::test;
+using nlohmann::json;
+
+namespace {
+
+class HolderLoadTest : public StepFourFixture {
+protected:
+    void SetUp() override {
+        StepFourFixture::SetUp();
+        signIn();
+    }
+};
+
+TEST_F(HolderLoadTest, PersonalDetailsComeFromTheLeadWithBothProvinceLists) {
+    const json lead = answerOf(kLeadPath41)["data"];
+    int notifications = 0;
+    QObject::connect(&four(), &ChangeNotifier::changed, [&] { ++notifications; });
+    load41();
+    EXPECT_GE(notifications, 1);
+    EXPECT_FALSE(four().isFourPointOneLoading());
+
+    const FourPointOneRequestModel& request = four().fourPointOneRequestModel();
+    const std::pair<const char*, const QString*> copied[] = {
+        {"gender", &request.gender},
+        {"residentialProvince", &request.residentialProvince},
+        {"residentialProvinceCode", &request.residentialProvinceCode},
+        {"residentialDistrictCode", &request.residentialDistrictCode},
+        {"residentialWard", &request.residentialWard},
+        {"residentialWardCode", &request.residentialWardCode},
+        {"residentialAddress", &request.residentialAddress},
+        {"currentDistrict", &request.currentDistrict},
+        {"currentWardCode", &request.currentWardCode},
+        {"currentAddress", &request.currentAddress},
+    };
+    for (const auto& [member, value] : copied) {
+        EXPECT_FALSE(value->isEmpty()) << member;
+        EXPECT_EQ(value->toStdString(), lead[member].get<std::string>()) << member;
+    }
+    EXPECT_TRUE(request.isUseCurAddress);
+    EXPECT_TRUE(four().usePermantAddressAsCurrentAddress());
+    // A lead without a purpose shows the first one chosen, and sends what it shows.
+    EXPECT_EQ(lead["uses"], "");
+    EXPECT_EQ(four().selectedUsesIndex(), 0);
+    EXPECT_EQ(request.uses, "OTHER");
+
+    const auto& provinces = four().provinceInfos();
+    ASSERT_FALSE(provinces.empty());
+    EXPECT_EQ(provinces.front().provinceName, "Thành phố Hà Nội");
+    EXPECT_FALSE(provinces.front().districtsInfos.front().wardsInfos.empty());
+    ASSERT_FALSE(four().provinceInfosHasBrannch().empty());
+    EXPECT_FALSE(four().provinceInfosHasBrannch().front().branchInfos.empty());
+    EXPECT_EQ(requestCount(kProvincesPath + "?hasBranch=false"), 1u);
+    EXPECT_EQ(requestCount(kProvincesPath + "?hasBranch=true"), 1u);
+
+    // What the lead holds decides the purpose and the address tick; the US question always starts at no.
+    scriptLead(kLeadPath41, {{"uses", "CASH_FLOW"}, {"isUseCurAddress", false}, {"isUSCitizen", true}, {"gender", ""}});
+    load41();
+    EXPECT_EQ(four().selectedUsesIndex(), 4);
+    EXPECT_FALSE(four().usePermantAddressAsCurrentAddress());
+    EXPECT_FALSE(four().fourPointOneRequestModel().isUseCurAddress);
+    EXPECT_FALSE(four().fourPointOneRequestModel().isUSCitizen);
+    EXPECT_EQ(four().fourPointOneRequestModel().uses, "CASH_FLOW");
+    EXPECT_TRUE(four().fourPointOneRequestModel().gender.isEmpty());
+}
+
+TEST_F(HolderLoadTest, AFailedLoadEndsWithTheGenericMessageAndNothingLeftRunning) {
+    const struct {
+        const char* what;
+        QString path;
+        int status;
+        std::string body;
+        std::vector<Toast> toasts;
+    } cases[] = {
+        {"refused with an envelope", kLeadPath41, 500, R"({"status":"FAIL","message":"Hệ thống bận"})",
+         {{"Hệ thống bận", true}, {kGenericMessage, false}}},
+        {"refused without a body", kLeadPath41, 503, "", {{kGenericMessage, false}}},
+        {"answer that is no JSON", kLeadPath41, 200, "<html>", {{kGenericMessage, false}}},
+        {"province list refused", kProvincesPath, 502, "", {{kGenericMessage, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        toasts.clear();
+        scriptText("GET", c.path, c.body, c.status);
+        await(four().loadLeadInfo41());
+        EXPECT_FALSE(four().isFourPointOneLoaded());
+        EXPECT_FALSE(four().isFourPointOneLoading());
+        EXPECT_TRUE(four().fourPointOneLoadFailed());
+        waitUntil([&] { return toasts.size() >= c.toasts.size(); });
+        EXPECT_EQ(toasts, c.toasts);
+        waitUntil([] { return !ToastHelper::isShowing(); });
+    }
+    // The next load that succeeds clears the failure.
+    load41();
+    EXPECT_FALSE(four().fourPointOneLoadFailed());
+}
+
+TEST_F(HolderLoadTest, AnOlderLoadAnsweringLateChangesNothing) {
+    json stale = answerOf(kLeadPath41);
+    const std::string gender = stale["data"]["gender"] == "0" ? "1" : "0";
+    stale["data"]["gender"] = gender;
+    script("GET", kLeadPath41, stale, 200, 1, 800);
+    const size_t asked = requestCount(kLeadPath41);
+    QCoro::Task<void> older = four().loadLeadInfo41();
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kLeadPath41) == asked + 1; }));
+    QCoro::Task<void> newer = four().loadLeadInfo41();
+    await(std::move(newer));
+    EXPECT_TRUE(four().isFourPointOneLoaded());
+    const QString shown = four().fourPointOneRequestModel().gender;
+    EXPECT_NE(shown.toStdString(), gender);
+    await(std::move(older));
+    EXPECT_EQ(four().fourPointOneRequestModel().gender, shown);
+    EXPECT_TRUE(four().isFourPointOneLoaded());
+    EXPECT_FALSE(four().isFourPointOneLoading());
+}
+
+TEST_F(HolderLoadTest, ServicesDataFollowTheLeadsAnswers) {
+    const struct {
+        const char* what;
+        json patch;
+        std::function<void(EKycStepFourNotifier&, const json& lead)> check;
+    } cases[] = {
+        {"a new lead",
+         json::object(),
+         [&](EKycStepFourNotifier& h, const json& lead) {
+             const FourPointTwoRequestModel& r = h.fourPointTwoRequestModel();
+             EXPECT_EQ(r.userNameRegisterZuv, phone) << "the phone number is proposed";
+             EXPECT_FALSE(h.shouldEnableUserNameRegisterZuv());
+             EXPECT_EQ(h.openPrimeCard(), -1);
+             EXPECT_EQ(h.openVirtualCard(), -1);
+             EXPECT_EQ(h.receiveCardAt(), 0);
+             EXPECT_EQ(r.secretQuestion, "SQM");
+             // The lead uses its permanent address as the current one: cards go there.
+             EXPECT_EQ(r.receiveAtHomeDetail.toStdString(), lead["residentialAddress"].get<std::string>());
+             EXPECT_EQ(r.receiveAtHomeWardsCode.toStdString(), lead["residentialWardCode"].get<std::string>());
+             EXPECT_EQ(h.errorEmail(), "Vui lòng nhập địa chỉ email");
+         }},
+        {"a lead with its own user name, cards answered yes and delivery to the current address",
+         {{"isYqmUserNamelExist", true},
+          {"userNameRegisterZuv", "an.nguyen"},
+          {"isRegisterCard", true},
+          {"isRegisterCardVirtual", true},
+          {"isUseCurAddress", false},
+          {"currentAddress", "Số 9 Trần Phú"},
+          {"currentProvince", "Thành phố Hồ Chí Minh"},
+          {"currentProvinceCode", "79"},
+          {"currentDistrictCode", "760"},
+          {"currentWard", "Phường Bến Nghé"},
+          {"email", "an.nguyen@korvel.vn"}},
+         [](EKycStepFourNotifier& h, const json&) {
+             const FourPointTwoRequestModel& r = h.fourPointTwoRequestModel();
+             EXPECT_EQ(r.userNameRegisterZuv, "an.nguyen");
+             EXPECT_TRUE(h.shouldEnableUserNameRegisterZuv());
+             EXPECT_EQ(h.openPrimeCard(), 0);
+             EXPECT_EQ(h.openVirtualCard(), 0);
+             EXPECT_EQ(r.receiveAtHomeDetail, "Số 9 Trần Phú");
+             EXPECT_EQ(r.receiveAtHomeProvince, "Thành phố Hồ Chí Minh");
+             EXPECT_EQ(r.receiveAtHomeProvinceCode, "79");
+             EXPECT_EQ(r.receiveAtHomeDistrictCode, "760");
+             EXPECT_EQ(r.receiveAtHomeWards, "Phường Bến Nghé");
+             EXPECT_EQ(h.errorEmail(), "");
+         }},
+        {"cards answered no, collected at a branch",
+         {{"isRegisterCard", false}, {"isRegisterCardVirtual", false}, {"isReceiveAtHome", false},
+          {"receiveCardBranchCode", "KV0101"}, {"receiveCardBranchName", "Korvel Bank - Chi nhánh Ba Đình"},
+          {"email", "An@korvel.vn"}},
+         [](EKycStepFourNotifier& h, const json&) {
+             EXPECT_EQ(h.openPrimeCard(), 1);
+             EXPECT_EQ(h.openVirtualCard(), 1);
+             EXPECT_EQ(h.receiveCardAt(), 1);
+             EXPECT_EQ(h.fourPointTwoRequestModel().isReceiveAtHome, false);
+             EXPECT_EQ(h.fourPointTwoRequestModel().receiveCardBranchCode, "KV0101");
+             EXPECT_EQ(h.fourPointTwoRequestModel().receiveCardBranchName, "Korvel Bank - Chi nhánh Ba Đình");
+             EXPECT_EQ(h.errorEmail(), "Địa chỉ email không hợp lệ");
+         }},
+        {"the partner channel's referrer code",
+         {{"daoCode", "19655"}, {"introducer", "1001"}},
+         [](EKycStepFourNotifier& h, const json&) {
+             EXPECT_EQ(h.daoNumber(), "1001");
+             EXPECT_EQ(h.fourPointTwoRequestModel().daoCode, "1001");
+             EXPECT_TRUE(waitUntil([&] { return !h.daoName().isEmpty(); }));
+             EXPECT_EQ(h.daoName(), "Nguyễn Thị Thu Hà");
+         }},
+        {"any other referrer code",
+         {{"daoCode", "2045"}, {"introducer", "1001"}},
+         [](EKycStepFourNotifier& h, const json&) {
+             EXPECT_EQ(h.daoNumber(), "2045");
+             EXPECT_TRUE(waitUntil([&] { return !h.daoName().isEmpty(); }));
+             EXPECT_EQ(h.daoName(), "Phạm Quốc Bảo");
+         }},
+    };
+    const json lead = answerOf(kLeadPath42)["data"];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scriptLead(kLeadPath42, c.patch);
+        load42();
+        EXPECT_FALSE(four().isFourPointTwoLoading());
+        c.check(four(), lead);
+    }
+}
+
+TEST_F(HolderLoadTest, TheLeadsCardStaysAndOtherwiseTheFirstOfferIsTakenWhicheverAnswerComesLast) {
+    const json none = json::array();
+    const struct {
+        const char* what;
+        const char* leadCard;
+        bool offersFirst;
+        bool noOffers;
+        const char* expected;
+    } cases[] = {
+        {"offers, then a lead without a card", "", true, false, "VISA_DEBIT_CLASSIC"},
+        {"a lead without a card, then offers", "", false, false, "VISA_DEBIT_CLASSIC"},
+        {"offers, then a lead with its card", "NAPAS_DEBIT", true, false, "NAPAS_DEBIT"},
+        {"a lead with its card, then offers", "NAPAS_DEBIT", false, false, "NAPAS_DEBIT"},
+        {"no offers at all", "", true, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.noOffers) script("GET", kCardsPath, {{"status", "SUCCESS"}, {"data", {{"cards", none}}}});
+        if (c.offersFirst) await(four().getListCards());
+        scriptLead(kLeadPath42, {{"cardRegister", c.leadCard}});
+        load42();
+        if (!c.offersFirst) await(four().getListCards());
+        EXPECT_EQ(four().fourPointTwoRequestModel().cardRegister, c.expected);
+        EXPECT_EQ(four().listCards().size(), c.noOffers ? 0u : 3u);
+    }
+}
+
+TEST_F(HolderLoadTest, OnlyReferrerCodesOfFourToSixCharactersAreLookedUp) {
+    load42();
+    const struct {
+        const char* code;
+        bool lookedUp;
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"1001", true, "Nguyễn Thị Thu Hà", ""},
+        {"30517", true, "Lê Hoàng Yến", ""},
+        {"9999", true, "", "Mã DAO Không chính xác"},
+        {"999", false, "", ""},
+        {"1234567", false, "", ""},
+        {"", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        backend().reset();
+        four().setDaoNumber(c.code);
+        await(four().getDAO());
+        EXPECT_EQ(requestCount(QStringLiteral("user-api/lead-auth/private/api/daoInfo?daoNumber=") + c.code),
+                  c.lookedUp ? 1u : 0u);
+        EXPECT_EQ(four().daoName(), c.name);
+        EXPECT_EQ(four().errorDao(), c.error);
+        EXPECT_EQ(four().fourPointTwoRequestModel().daoCode, c.code);
+    }
+}
+
+TEST_F(HolderLoadTest, TheSuccessEventNamesTheCustomerKindAndTheAccountKind) {
+    const struct {
+        const char* isEtb;
+        const char* account;
+        const char* expected;
+    } cases[] = {
+        {"false", "0912345678", R"({"dataArray": [{"cus_type": "yes"},{"account_type": "phonenumber"},{"transactionid": "TX-1"}]})"},
+        {"TRUE", "091234567", R"({"dataArray": [{"cus_type": "no"},{"account_type": "esodep"},{"transactionid": "TX-1"}]})"},
+        {"true", "1912345678", R"({"dataArray": [{"cus_type": "no"},{"account_type": "esodep"},{"transactionid": "TX-1"}]})"},
+        {"", "", R"({"dataArray": [{"cus_type": "yes"},{"account_type": "esothuong"},{"transactionid": "TX-1"}]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        events.clear();
+        scriptLead(kLeadPath41, {{"isEtb", c.isEtb}});
+        await(four().logEventEkycSuccess(c.account, "TX-1"));
+        ASSERT_TRUE(waitUntil([&] { return !events.empty(); }));
+        EXPECT_EQ(events.back().name, "REGISTER_eKYC_SUCCESS");
+        EXPECT_EQ(events.back().text, c.expected);
+    }
+    // A failed read sends nothing: only the next success reaches the host.
+    events.clear();
+    scriptText("GET", kLeadPath41, "", 500);
+    await(four().logEventEkycSuccess("0912345678", "TX-2"));
+    await(four().logEventEkycSuccess("0912345678", "TX-3"));
+    ASSERT_TRUE(waitUntil([&] { return !events.empty(); }));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events.back().text.contains("TX-3"));
+}
+
+}  // namespace

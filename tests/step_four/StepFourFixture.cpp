@@ -1,0 +1,100 @@
+#include "StepFourFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "apis/ApiHelper.h"
+#include "apis/StepOneApi.h"
+#include "helpers/ToastHelper.h"
+
+namespace ekyc::test {
+
+void StepFourFixture::TearDown() {
+    // Calls still running end before the holders go.
+    waitUntil([this] {
+        EKycStepFourNotifier& h = four();
+        return !h.isLoading() && !h.isRegisterOTPLoading() && !h.isFourPointOneLoading() && !h.isFourPointTwoLoading();
+    });
+    RegistrationFixture::TearDown();
+}
+
+void StepFourFixture::signIn() {
+    phone = uniquePhone();
+    pid = uniquePid();
+    const StepOneResponseModel registered = await(StepOneApi().stepOneSubmit(phone, pid, "KORVEL_PARTNER"));
+    ASSERT_EQ(registered.status, "SUCCESS");
+    const auto confirmed = await(StepOneApi().stepOneConfirmOtp(phone, pid, registered.data.sessionToConfirmed,
+                                                              kTestOtp, "KORVEL_PARTNER"));
+    ASSERT_FALSE(confirmed.data.jwt.isEmpty());
+    AppData::instance().setValue(QStringLiteral("JWT"), confirmed.data.jwt);
+    backend().reset();
+}
+
+void StepFourFixture::passCapture() {
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("card.jpg"));
+    QImage card(QSize(96, 60), QImage::Format_RGB32);
+    card.fill(QColor(220, 200, 160));
+    ASSERT_TRUE(card.save(image, "JPEG"));
+    const QString video = dir.filePath(QStringLiteral("liveness.mp4"));
+    QFile file(video);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromHex("000000186674797069736f6d0000020069736f6d") + QByteArray(2048, '\0'));
+    file.close();
+    for (const char* side : {"front", "back"}) {
+        const ApiResponse answer =
+            await(ApiHelper().upload(QStringLiteral("user-api/lead-auth/private/api/pid/") + side, image, side));
+        ASSERT_EQ(answer.statusCode, 200) << side;
+    }
+    ASSERT_EQ(await(ApiHelper().uploadVideo(video)).statusCode, 200);
+    backend().reset();
+}
+
+nlohmann::json StepFourFixture::answerOf(const QString& path) const {
+    const ApiResponse answer = await(ApiHelper().getNoLog(path));
+    EXPECT_EQ(answer.statusCode, 200) << path.toStdString();
+    return nlohmann::json::parse(answer.bodyBytes.toStdString());
+}
+
+void StepFourFixture::script(const QString& method, const QString& path, const nlohmann::json& body, int status,
+                             int times, int delayMs) const {
+    backend().scriptAnswer({{"method", method.toStdString()},
+                            {"path", "/" + path.toStdString()},
+                            {"status", status},
+                            {"body", body.is_string() ? body.get<std::string>() : body.dump()},
+                            {"times", times},
+                            {"delayMs", delayMs}});
+}
+
+void StepFourFixture::scriptText(const QString& method, const QString& path, const std::string& text,
+                                 int status) const {
+    script(method, path, nlohmann::json(text), status);
+}
+
+void StepFourFixture::scriptLead(const QString& path, const nlohmann::json& patch) const {
+    nlohmann::json lead = answerOf(path);
+    lead["data"].merge_patch(patch);
+    script(QStringLiteral("GET"), path, lead);
+}
+
+std::vector<nlohmann::json> StepFourFixture::bodiesSentTo(const QString& path) const {
+    std::vector<nlohmann::json> bodies;
+    for (const auto& entry : requestsTo(path.toStdString())) bodies.push_back(body(entry));
+    return bodies;
+}
+
+size_t StepFourFixture::requestCount(const QString& pathWithQuery) const {
+    return requestsTo(pathWithQuery.toStdString()).size();
+}
+
+void StepFourFixture::load41() {
+    await(four().loadLeadInfo41());
+    ASSERT_TRUE(four().isFourPointOneLoaded());
+}
+
+void StepFourFixture::load42() {
+    await(four().loadLeadInfo42());
+    ASSERT_TRUE(four().isFourPointTwoLoaded());
+}
+
+}  // namespace ekyc::test
