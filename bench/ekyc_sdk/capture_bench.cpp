@@ -1,7 +1,8 @@
 // Capture-library timings on one core: frame conversion against the plain per-pixel loop and libyuv at
-// 1280 x 720, then the card check and one face-check request with the full-size models at 1280 x 720,
-// 1920 x 1080 and 3840 x 2160, each against the previous pipeline (the whole frame converted, turned and
-// cropped into new images on every call), run interleaved in the same process.
+// 1280 x 720, the frame turned while converting, then the card check and one face-check request with the
+// full-size models at 1280 x 720, 1920 x 1080 and 3840 x 2160, each against the previous pipeline (the
+// whole frame converted, turned and cropped into new images on every call), the two run in turns in the
+// same process. Every ratio printed comes from this one run.
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -46,17 +47,22 @@ double median(std::vector<double> samples) {
     return samples[samples.size() / 2];
 }
 
-// Median milliseconds of each call, the calls taking turns, over at least `minRuns` rounds and `minSeconds`.
+// Median milliseconds of each call. The calls take turns in blocks of consecutive calls, as a camera
+// stream makes them, so one call's cache misses do not land on another's; the first call of each block
+// is left out. At least `minRuns` samples each and `minSeconds` in all.
 std::vector<double> interleavedMedians(const std::vector<std::function<void()>>& calls, int minRuns = 7,
                                        double minSeconds = 0.5) {
-    for (const auto& call : calls) call();  // warm-up
+    constexpr int kBlock = 4;
     std::vector<std::vector<double>> samples(calls.size());
     const auto start = Clock::now();
     while (static_cast<int>(samples[0].size()) < minRuns || msSince(start) < minSeconds * 1000) {
         for (std::size_t i = 0; i < calls.size(); ++i) {
-            const auto t0 = Clock::now();
             calls[i]();
-            samples[i].push_back(msSince(t0));
+            for (int k = 1; k < kBlock; ++k) {
+                const auto t0 = Clock::now();
+                calls[i]();
+                samples[i].push_back(msSince(t0));
+            }
         }
         if (samples[0].size() >= 2000) break;
     }
@@ -79,7 +85,8 @@ double faultsPerCall(const std::function<void()>& call, int calls = 10) {
     return static_cast<double>(after.ru_minflt - before.ru_minflt) / calls;
 }
 
-// The memory-copy floor: one memcpy that reads and writes as many bytes as a stage touches.
+// The memory-copy floor of a stage: one memcpy that touches as many bytes as the stage reads and writes
+// (a copy of n bytes reads n and writes n).
 double copyFloorMs(std::size_t bytesRead, std::size_t bytesWritten) {
     const std::size_t bytes = (bytesRead + bytesWritten) / 2;
     std::vector<std::uint8_t> from(bytes, 1), to(bytes, 0);
@@ -153,6 +160,10 @@ void benchConversions() {
         });
         conversionRow("YUV 4:2:0 Android (NV21)", fast, plain, yuv,
                       sameImage(ImageUtils::convertYUV420ToImage(nv21.frame), reference::yuv420ToImage(nv21.frame)));
+        const std::size_t pixels = std::size_t{kWidth} * kHeight;
+        const double floor = copyFloorMs(pixels * 2, pixels * 4);
+        std::printf("  %-26s %.1f MB read, %.1f MB written: memory-copy floor %.3f ms, ours %.2fx the floor\n",
+                    "", pixels * 2 / 1e6, pixels * 4 / 1e6, floor, fast / floor);
     }
     {
         QImage scene(kWidth, kHeight, QImage::Format_RGBA8888);
@@ -370,29 +381,31 @@ void benchFaceCheck(const Models& models) {
     }
 }
 
+// The whole frame turned while converting, into a reused image. The checks convert only their crop this
+// way; the whole frame shows what the turn costs per pixel. libyuv converts, then turns the RGBA image.
 void benchTurnedConversion() {
-    std::printf("Turned conversion into a reused image, NV21:\n");
+    std::printf("Frame turned upright while converting, NV21, whole frame:\n");
     for (const Size& size : kSizes) {
         const Nv21 nv21 = nv21Frame(test::randomYuvFrame(size.width, size.height, 9, 1, 0));
+        std::printf("  %4dx%-4d", size.width, size.height);
         for (int degrees : {0, 90, 180, 270}) {
             const std::optional<UprightFrame> upright = UprightFrame::of(nv21.frame, degrees);
-            const QRect all(QPoint(0, 0), upright->size());
             ImagePool pool(1);
-            const double ms = medianMs([&] { upright->image(all, pool); });
-            std::printf("  %4dx%-4d %3d degrees %7.3f ms = %.3f ns a pixel\n", size.width, size.height, degrees, ms,
+            const double ms = medianMs([&] { upright->image(QRect(QPoint(0, 0), upright->size()), pool); });
+            std::printf(" | %3d degrees %6.3f ms (%.2f ns a pixel)", degrees, ms,
                         ms * 1e6 / (double(size.width) * size.height));
         }
         QImage target(size.width, size.height, QImage::Format_RGBA8888);
         QImage turned(size.height, size.width, QImage::Format_RGBA8888);
-        const double yuv = medianMs([&] {
+        const double convert = medianMs([&] {
             libyuv::NV21ToABGR(nv21.y.data(), size.width, nv21.vu.data(), size.width, target.bits(),
                                static_cast<int>(target.bytesPerLine()), size.width, size.height);
         });
-        const double rot = medianMs([&] {
+        const double rotate = medianMs([&] {
             libyuv::ARGBRotate(target.constBits(), static_cast<int>(target.bytesPerLine()), turned.bits(),
                                static_cast<int>(turned.bytesPerLine()), size.width, size.height, libyuv::kRotate90);
         });
-        std::printf("  %4dx%-4d libyuv convert %.3f ms + rotate 90 %.3f ms\n", size.width, size.height, yuv, rot);
+        std::printf(" | libyuv 90 degrees %.3f ms\n", convert + rotate);
     }
 }
 

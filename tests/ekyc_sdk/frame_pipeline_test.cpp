@@ -57,6 +57,7 @@ std::vector<FrameCase> frames() {
         {"I420 37x23, padded rows", test::randomYuvFrame(37, 23, 2, 1, 5)},
         {"Android 101x57, padded rows", androidFrame(101, 57, 3, 3)},
         {"Android 320x240", androidFrame(320, 240, 4, 0)},
+        {"Android 1101x621, crops wider than a tile", androidFrame(1101, 621, 10, 6)},
         {"Android 2x3", androidFrame(2, 3, 5, 0)},
         {"chroma pixel stride 3, 33x65", test::randomYuvFrame(33, 65, 6, 3, 2)},
         {"BGRA 45x31, padded rows", bgraFrame(45, 31, 7, 12)},

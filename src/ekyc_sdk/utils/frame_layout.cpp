@@ -221,6 +221,24 @@ void FrameLayout::convertTurned(int x, int y, int columns, int rows, int quarter
     }
 }
 
+void FrameLayout::prefetch(int x, int y, int columns, int rows) const {
+    auto ask = [](const Samples& plane, std::ptrdiff_t firstRow, std::ptrdiff_t lastRow, std::ptrdiff_t from,
+                  std::ptrdiff_t bytes) {
+        for (std::ptrdiff_t row = firstRow; row <= lastRow; ++row)
+            for (std::ptrdiff_t at = 0; at < bytes + 63; at += 64)
+                __builtin_prefetch(plane.bytes + row * plane.rowStride + from + std::min(at, bytes - 1));
+    };
+    if (kind_ == Kind::bgra8888) {
+        ask(first_, y, y + rows - 1, std::ptrdiff_t{x} * 4, std::ptrdiff_t{columns} * 4);
+        return;
+    }
+    ask(first_, y, y + rows - 1, x, columns);
+    const int firstSample = x / 2, lastSample = (x + columns - 1) / 2;
+    for (const Samples* plane : {&u_, &v_})
+        ask(*plane, y / 2, (y + rows - 1) / 2, std::ptrdiff_t{firstSample} * plane->pixelStride,
+            std::ptrdiff_t{lastSample - firstSample} * plane->pixelStride + 1);
+}
+
 std::uint32_t FrameLayout::pixel(int x, int y) const {
     if (kind_ == Kind::bgra8888) return kernels::bgraPixel(first_.bytes + y * first_.rowStride + std::ptrdiff_t{x} * 4);
     const auto sample = [x, y](const Samples& plane) {

@@ -40,6 +40,8 @@ public:
     // first, in `scratch`, and the output written row by row.
     void convertTurned(int x, int y, int columns, int rows, int quarterTurns, std::uint32_t* out,
                        std::ptrdiff_t outStride, TurnScratch& scratch) const;
+    // Asks the memory for the samples of a block that will be converted next (a hint; reads nothing).
+    void prefetch(int x, int y, int columns, int rows) const;
 
 private:
     enum class Kind { yuv420, bgra8888 };

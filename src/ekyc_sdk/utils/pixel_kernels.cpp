@@ -295,15 +295,6 @@ void placeQuarterTurnSse2(const std::uint32_t* in, std::ptrdiff_t inStride, int 
     }
 }
 
-// Transposes read a few bytes from each of many rows, which the hardware does not fetch ahead: ask for the
-// rows some blocks ahead.
-constexpr int kPrefetchRows = 256;
-
-inline void prefetchRows(const std::uint8_t* from, std::ptrdiff_t stride, int rows, int bytes) {
-    for (int i = 0; i < rows; ++i)
-        for (int b = 0; b < bytes; b += 64) _mm_prefetch(reinterpret_cast<const char*>(from + i * stride + b), _MM_HINT_T0);
-}
-
 // Sixteen rows of sixteen bytes (or eight of eight pairs): interleaving row i with row i + n/2, n/2 times
 // over, turns the index bits (row, column) into (column, row).
 template <int Rounds, __m128i (*Low)(__m128i, __m128i), __m128i (*High)(__m128i, __m128i)>
@@ -339,9 +330,6 @@ void transposeSse2(const std::uint8_t* src, std::ptrdiff_t srcStride, int rows, 
     columnsDone = columns / Elements * Elements;
     __m128i block[Elements];
     for (int r = 0; r < rowsDone; r += Elements) {
-        if (r + kPrefetchRows < rows)
-            prefetchRows(src + (r + kPrefetchRows) * srcStride, srcStride, std::min(Elements, rows - r - kPrefetchRows),
-                         columns * elementBytes);
         for (int c = 0; c < columnsDone; c += Elements) {
             const std::uint8_t* from = src + r * srcStride + c * elementBytes;
             for (int i = 0; i < Elements; ++i)
@@ -367,9 +355,6 @@ __attribute__((target("avx2"))) void transposeAvx2(const std::uint8_t* src, std:
     columnsDone = columns / (2 * Elements) * (2 * Elements);
     __m256i block[Elements], next[Elements];
     for (int r = 0; r < rowsDone; r += Elements) {
-        if (r + kPrefetchRows < rows)
-            prefetchRows(src + (r + kPrefetchRows) * srcStride, srcStride, std::min(Elements, rows - r - kPrefetchRows),
-                         columns * elementBytes);
         for (int c = 0; c < columnsDone; c += 2 * Elements) {
             const std::uint8_t* rowsFrom = src + r * srcStride + c * elementBytes;
             for (int i = 0; i < Elements; ++i)

@@ -105,15 +105,21 @@ void UprightFrame::convert(const QRect& rect, std::uint32_t* out, std::ptrdiff_t
         return;
     }
     if (quarterTurns_ % 2 && layout_.turnsWhileConverting()) {
-        FrameLayout::TurnScratch scratch;
+        // Tiles in output order; each asks for the samples of the next while it converts.
+        std::vector<QRect> tiles;
         for (int ty = 0; ty < rect.height(); ty += kTileRows)
-            for (int tx = 0; tx < rect.width(); tx += kTileColumns) {
-                const QRect tile(rect.x() + tx, rect.y() + ty, std::min(kTileColumns, rect.width() - tx),
-                                 std::min(kTileRows, rect.height() - ty));
-                const QRect source = sourceOf(tile, quarterTurns_, w, h);
-                layout_.convertTurned(source.x(), source.y(), source.width(), source.height(), quarterTurns_,
-                                      out + ty * outStride + tx, outStride, scratch);
+            for (int tx = 0; tx < rect.width(); tx += kTileColumns)
+                tiles.emplace_back(tx, ty, std::min(kTileColumns, rect.width() - tx), std::min(kTileRows, rect.height() - ty));
+        FrameLayout::TurnScratch scratch;
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            if (i + 1 < tiles.size()) {
+                const QRect next = sourceOf(tiles[i + 1].translated(rect.topLeft()), quarterTurns_, w, h);
+                layout_.prefetch(next.x(), next.y(), next.width(), next.height());
             }
+            const QRect source = sourceOf(tiles[i].translated(rect.topLeft()), quarterTurns_, w, h);
+            layout_.convertTurned(source.x(), source.y(), source.width(), source.height(), quarterTurns_,
+                                  out + tiles[i].y() * outStride + tiles[i].x(), outStride, scratch);
+        }
         return;
     }
     const QRect source = sourceOf(rect, quarterTurns_, w, h);
