@@ -64,6 +64,9 @@ QCoro::Task<void> CameraController::initialize() {
         opening_ = false;
         update([&](CameraValue& v) { v.errorDescription = e.description(); });
         throw;
+    } catch (...) {
+        opening_ = false;
+        throw;
     }
     opening_ = false;
     if (disposed_) {  // released while it was opening

@@ -92,7 +92,8 @@ EKycStepThree::EKycStepThree(BuildContext context) : EKycPage(context) {
     press->setWordWrap(true);
     press->setAlignment(Qt::AlignHCenter);
     press->setFont(EKycFonts::font(EKycFonts::kMedium, 14));
-    const QString bold = QStringLiteral("font-family:'%1'; font-weight:700;").arg(EKycFonts::kBold);
+    // The bold face of the label's own family: a family named in rich text would bypass its fallback.
+    const QString bold = QStringLiteral("font-weight:700;");
     press->setText(QStringLiteral("<span style=\"color:%1;\">Nhấn <span style=\"%2\">Bắt đầu</span><span style=\"%2\">"
                                   " thực hiện việc xác thực thông tin</span></span>")
                        .arg(ink.name(), bold));
@@ -111,8 +112,9 @@ EKycStepThree::EKycStepThree(BuildContext context) : EKycPage(context) {
 QWidget* EKycStepThree::buildPledges() {
     auto* box = new PledgeBox;
     box->setObjectName(QStringLiteral("pledges"));
+    // The padding keeps the scrolling texts off the rounded border.
     auto* frame = new QVBoxLayout(box);
-    frame->setContentsMargins(1, 1, 1, 1);
+    frame->setContentsMargins(10, 16, 10, 16);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -125,7 +127,7 @@ QWidget* EKycStepThree::buildPledges() {
     auto* body = new QWidget;
     body->setAutoFillBackground(false);
     auto* texts = new QVBoxLayout(body);
-    texts->setContentsMargins(9, 15, 9, 15);
+    texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(10);
     for (const char* pledge : kPledges) texts->addWidget(paragraph(QString::fromUtf8(pledge)));
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPixmap>
 
 #include "platform/Completer.h"
 #include "platform/Console.h"
@@ -22,7 +23,14 @@ public:
     ~VirtualCameraController() override { stop(); }
 
     void paintPreview(QPainter& painter, const QRectF& target) const override {
-        if (!picture_.isNull()) painter.drawImage(target, picture_);
+        if (picture_.isNull()) return;
+        // A still picture is the same image frame after frame: it is scaled once per size.
+        const QSize size = target.size().toSize();
+        if (shownKey_ != picture_.cacheKey() || shown_.size() != size) {
+            shown_ = QPixmap::fromImage(picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            shownKey_ = picture_.cacheKey();
+        }
+        painter.drawPixmap(target.topLeft(), shown_);
     }
 
 protected:
@@ -119,6 +127,8 @@ private:
     Completer<bool> started_;
     QString sourceError_;
     QImage picture_;
+    mutable QPixmap shown_;
+    mutable qint64 shownKey_ = 0;
 };
 
 }  // namespace
