@@ -13,6 +13,8 @@
 #include "ekyc_otp/EKycOtp.h"
 #include "helpers/ToastHelper.h"
 #include "helpers/app_data.h"
+#include "platform/LoadingOverlay.h"
+#include "step_four/EKycStepFourNotifier.h"
 #include "step_one/EKycStepOneNotifier.h"
 #include "step_one/EKycTextButton.h"
 
@@ -212,7 +214,8 @@ TEST_F(OtpScreen, ACompletedLeadIsSentToTheMobileApp) {
 TEST_F(OtpScreen, AConfirmedLeadResumesAtItsLastStepInPlaceOfTheOtpScreen) {
     // Back to step one, submit again, and confirm with the back end answering `data`.
     auto reconfirmWithAnswer = [&](const nlohmann::json& data) {
-        click(need("back"));
+        // The system back action leaves the page the lead resumed at.
+        QTest::keyClick(window(), Qt::Key_Escape);
         waitForTop("EKycStepOne");
         click(need("submit"));
         waitForTop("EKycOtp");
@@ -228,10 +231,11 @@ TEST_F(OtpScreen, AConfirmedLeadResumesAtItsLastStepInPlaceOfTheOtpScreen) {
     // The back end's lead left after the liveness check (last step 3-3).
     submitStepOne("0912345678", "079090001234");
     confirmOtp(QString::fromLatin1(kTestOtp));
-    ASSERT_TRUE(waitForTop("unavailable:EKycStepFourPointOne"));
-    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "unavailable:EKycStepFourPointOne"}));
-    EXPECT_TRUE(console->contains("Screen EKycStepFourPointOne is not available in this build"));
-    shot("unavailable_step");
+    ASSERT_TRUE(waitForTop("EKycStepFourPointOne"));
+    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycStepFourPointOne"}));
+    ASSERT_TRUE(waitUntil([&] { return holder<EKycStepFourNotifier>().isFourPointOneLoaded(); }));
+    ASSERT_FALSE(app().window().loadingOverlay().isShowing());
+    shot("resumed_at_personal_details");
 
     // A special-number lead goes back to the account-number screen with its last step.
     reconfirmWithAnswer({{"jwt", "T-2"}, {"lastStep", "3-3"}, {"type", " special "}});
