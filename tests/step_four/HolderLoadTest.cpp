@@ -2,6 +2,14 @@
 // lists, the card offers, the referrer lookup, the success event, and what a failed load leaves.
 #include "StepFourFixture.h"
 
+#include <typeindex>
+
+#include "ekyc_otp/EKycOTPNotifier.h"
+#include "step_one/EKycStepOneNotifier.h"
+#include "step_three/EKycStepThreeNotifier.h"
+#include "step_two/EKycStepTwoNotifier.h"
+#include "step_two/fee_modal/FeeDetailModalNotifier.h"
+
 using namespace ekyc;
 using namespace ekyc::test;
 using nlohmann::json;
@@ -15,6 +23,15 @@ protected:
         signIn();
     }
 };
+
+TEST_F(HolderLoadTest, TheRootRegistersTheHolderAfterStepTwoAndBeforeStepThree) {
+    const std::vector<std::type_index> expected = {typeid(EKycStepOneNotifier), typeid(EKycOTPNotifier),
+                                                   typeid(FeeDetailModalNotifier), typeid(EKycStepTwoNotifier),
+                                                   typeid(EKycStepFourNotifier), typeid(EKycStepThreeNotifier)};
+    const auto order = app().providers().registrationOrder();
+    ASSERT_GE(order.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), order.begin()));
+}
 
 TEST_F(HolderLoadTest, PersonalDetailsComeFromTheLeadWithBothProvinceLists) {
     const json lead = answerOf(kLeadPath41)["data"];

@@ -12,6 +12,7 @@
 #include "helpers/app_config.h"
 #include "platform/Navigator.h"
 #include "platform/RootWindow.h"
+#include "step_four/components/EKycDetailButton.h"
 #include "step_four/components/EKycStepFourTitleContentWithDot.h"
 #include "step_four/components/EKycStepFourTitleWithIcon.h"
 #include "step_four/components/checked_buttons/EKycCheckedButton.h"
@@ -92,6 +93,14 @@ TEST_F(StepFourWidgetsTest, TitlesShowTheirBulletMarkAndRemarkOnlyWhenAsked) {
     EXPECT_FALSE(plain->findChild<QLabel*>("line")->text().contains("(*)"));
     EXPECT_FALSE(house->findChild<QWidget*>("remark"));
     EXPECT_TRUE(houseRemark->findChild<QWidget*>("remark"));
+
+    int presses = 0;
+    auto* detail = page.add(new EKycDetailButton("Chi tiết", [&] { ++presses; }), Qt::AlignLeft);
+    page.showLaidOut();
+    EXPECT_EQ(detail->size(), QSize(63, 29));
+    QTest::mouseClick(detail, Qt::LeftButton);
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(near(shownColor(detail, {31, 0}), kBrand)) << "a brand border";
 
     // A value from the back end is shown as text, never as markup.
     plain->setContent("<b>1</b>");
