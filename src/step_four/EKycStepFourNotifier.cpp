@@ -472,8 +472,9 @@ QCoro::Task<void> EKycStepFourNotifier::getDAO(BuildContext context) {
         if (code.size() >= 4 && code.size() <= 6) {
             QCoro::Task<DAOResponseModel> request = whileShown(context, [&] { return StepFourApi().getDAO(code); });
             const DAOResponseModel answer = co_await std::move(request);
-            // Only the newest lookup speaks: an older answer belongs to a code no longer typed.
-            if (!self || lookup != daoLookups_) co_return;
+            // Only the newest lookup of the code still typed speaks: an older answer, or one for a
+            // code changed since, would name the wrong referrer.
+            if (!self || lookup != daoLookups_ || code != daoNumber_) co_return;
             daoName_ = answer.data.name;
             if (daoName_.isEmpty()) errorDao_ = QStringLiteral("Mã DAO Không chính xác");
         }

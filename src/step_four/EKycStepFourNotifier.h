@@ -138,7 +138,7 @@ public:
     // offer, whichever of this and loadLeadInfo42 ends last. An empty list changes no choice.
     QCoro::Task<void> getListCards(BuildContext context = {});
     // Looks up daoNumber (4 to 6 characters) and copies it into the 4.2 request; only the newest
-    // lookup's answer is shown.
+    // lookup's answer is shown, and only while its code is still the one typed.
     QCoro::Task<void> getDAO(BuildContext context = {});
     QCoro::Task<void> logEventEkycSuccess(QString accountNumber, QString transactionId);
 

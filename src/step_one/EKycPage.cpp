@@ -53,6 +53,10 @@ void EKycPage::close() {
     if (Route* own = route()) context_.navigator().removeRoute(own);
 }
 
+void EKycPage::setFixedHeader(QWidget* header) {
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, header);
+}
+
 void EKycPage::listenTo(ChangeNotifier& holder) {
     connect(&holder, &ChangeNotifier::changed, this, &EKycPage::refresh);
 }

@@ -43,6 +43,8 @@ public:
 protected:
     QVBoxLayout* column() const { return column_; }
     QScrollArea* scrollArea() const { return scroll_; }
+    // A bar that stays above the scrolling column (an app bar).
+    void setFixedHeader(QWidget* header);
     void mousePressEvent(QMouseEvent* event) override;
 
     // Calls refresh() on each notification of `holder`.

@@ -10,6 +10,8 @@ class Debouncer {
 public:
     explicit Debouncer(int milliseconds);
     void run(std::function<void()> action);
+    // An action waits for its time.
+    bool isPending() const { return timer_ && timer_->isActive(); }
 
 private:
     int milliseconds_;

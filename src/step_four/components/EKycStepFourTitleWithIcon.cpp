@@ -19,12 +19,15 @@ EKycStepFourTitleWithIcon::EKycStepFourTitleWithIcon(const QString& icon, QSize 
     row->addSpacing(8);
     auto* titleText = new EKycMediumText(title);
     titleText->setObjectName(QStringLiteral("title"));
-    row->addWidget(titleText, 0, Qt::AlignVCenter);
-    if (!remark.isEmpty()) {
-        auto* remarkText = new EKycMediumText(remark);
-        remarkText->setObjectName(QStringLiteral("remark"));
-        row->addWidget(remarkText, 0, Qt::AlignVCenter);
+    if (remark.isEmpty()) {
+        // The title takes the row, so it wraps only where the row ends.
+        row->addWidget(titleText, 1, Qt::AlignVCenter);
+        return;
     }
+    row->addWidget(titleText, 0, Qt::AlignVCenter);
+    auto* remarkText = new EKycMediumText(remark);
+    remarkText->setObjectName(QStringLiteral("remark"));
+    row->addWidget(remarkText, 0, Qt::AlignVCenter);
     row->addStretch(1);
 }
 
