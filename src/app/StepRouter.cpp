@@ -8,6 +8,7 @@
 #include "components/EKycMediumText.h"
 #include "platform/Console.h"
 #include "step_four/EKycStepFourPointOne.h"
+#include "step_four/EKycStepFourPointTwo.h"
 #include "step_one/EKycPage.h"
 #include "step_three/EKycStepThree.h"
 #include "step_two/EKycStepTwo.h"
@@ -88,9 +89,9 @@ QWidget* createStepScreen(const BuildContext& context, const StepTarget& target)
         case StepScreen::stepTwo: return new EKycStepTwo(context, target.lastStep);
         case StepScreen::stepThree: return new EKycStepThree(context);
         case StepScreen::stepFourPointOne: return new EKycStepFourPointOne(context);
+        case StepScreen::stepFourPointTwo: return new EKycStepFourPointTwo(context);
         case StepScreen::livenessInstruction:
         case StepScreen::stepThreeLiveness:
-        case StepScreen::stepFourPointTwo:
         case StepScreen::stepFourConfirm:
         case StepScreen::success: return new UnavailableStepPage(context, target.screen);
     }

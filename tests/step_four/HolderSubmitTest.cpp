@@ -98,7 +98,7 @@ TEST_F(HolderSubmitTest, TickedPermanentAddressIsSentAsTheCurrentOneWithTheTyped
     expected["uses"] = "SALARY";
     EXPECT_EQ(sentBody(kSubmit41Path), expected.dump());
 
-    ASSERT_TRUE(waitForTop("unavailable:EKycStepFourPointTwo"));
+    ASSERT_TRUE(waitForTop("EKycStepFourPointTwo"));
     EXPECT_FALSE(four().isLoading());
     const auto confirm = eventsNamed("REGISTER_eKYC_INFORMATION_CONFIRM");
     ASSERT_EQ(confirm.size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(HolderSubmitTest, UntickedCurrentAddressMustBeWholeAndIsSentAsChosen) {
     EXPECT_EQ(sent["currentWardCode"], "26740");
     EXPECT_EQ(sent["currentAddress"], "Số 9 Trần Phú");
     EXPECT_NE(sent["residentialProvinceCode"], "79");
-    ASSERT_TRUE(waitForTop("unavailable:EKycStepFourPointTwo"));
+    ASSERT_TRUE(waitForTop("EKycStepFourPointTwo"));
 }
 
 TEST_F(HolderSubmitTest, ANewPermanentProvinceClearsDistrictAndWardInTheLeadAndTheRequest) {
