@@ -197,7 +197,7 @@ TEST_F(PersonalDetailsScreen, AnotherCurrentAddressIsChosenOnTheListPagesAndSent
     shot("step_four_point_one_current_address");
 
     submit();
-    ASSERT_TRUE(waitForTop("unavailable:EKycStepFourPointTwo"));
+    ASSERT_TRUE(waitForTop("EKycStepFourPointTwo"));
     const json sent = json::parse(requestsTo(kSubmit41Path.toStdString()).back()["body"].get<std::string>());
     const json expected = {{"isUSCitizen", true},
                            {"isUseCurAddress", false},
@@ -244,7 +244,8 @@ TEST_F(PersonalDetailsScreen, BackInTheForegroundItReloadsOnlyAsTheTopPage) {
 
     // Covered by the next page, it keeps what it has.
     submit();
-    ASSERT_TRUE(waitForTop("unavailable:EKycStepFourPointTwo"));
+    ASSERT_TRUE(waitForTop("EKycStepFourPointTwo"));
+    ASSERT_TRUE(waitUntil([&] { return !four().isFourPointTwoLoading(); }));  // the services page's own load
     const size_t before = requestCount(kLeadPath41);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
