@@ -1,6 +1,7 @@
 // Desktop host: embeds the onboarding module the way a mobile app would, answers its
 // channels and closes it when asked.
 #include <QApplication>
+#include <unistd.h>
 #include <QCommandLineParser>
 #include <QFile>
 #include <QJsonDocument>
@@ -67,6 +68,10 @@ const QString kVirtualPrefix = QStringLiteral("virtual:");
 int main(int argc, char** argv) {
     // Qt's GStreamer backend records only Ogg; its ffmpeg backend records MP4.
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // The contract's web engine cannot sandbox itself as root (no user namespace is given to root here).
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName("ekyc-host");
 

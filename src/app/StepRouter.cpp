@@ -7,11 +7,13 @@
 #include "components/EKycFonts.h"
 #include "components/EKycMediumText.h"
 #include "platform/Console.h"
+#include "step_four/EKycStepFourConfirm.h"
 #include "step_four/EKycStepFourPointOne.h"
 #include "step_four/EKycStepFourPointTwo.h"
 #include "step_one/EKycPage.h"
 #include "step_three/EKycStepThree.h"
 #include "step_two/EKycStepTwo.h"
+#include "success/EKycSuccess.h"
 
 namespace ekyc {
 namespace {
@@ -90,16 +92,16 @@ QWidget* createStepScreen(const BuildContext& context, const StepTarget& target)
         case StepScreen::stepThree: return new EKycStepThree(context);
         case StepScreen::stepFourPointOne: return new EKycStepFourPointOne(context);
         case StepScreen::stepFourPointTwo: return new EKycStepFourPointTwo(context);
+        case StepScreen::stepFourConfirm: return new EKycStepFourConfirm(context);
         case StepScreen::livenessInstruction:
         case StepScreen::stepThreeLiveness:
-        case StepScreen::stepFourConfirm:
         case StepScreen::success: return new UnavailableStepPage(context, target.screen);
     }
     return nullptr;
 }
 
-QWidget* createSuccessScreen(const BuildContext& context, const FinishResponseModel&) {
-    return new UnavailableStepPage(context, StepScreen::success);
+QWidget* createSuccessScreen(const BuildContext& context, const FinishResponseModel& answer) {
+    return new EKycSuccess(context, answer);
 }
 
 }  // namespace ekyc

@@ -1,6 +1,5 @@
 #include "ekyc_otp/EKycOTPNotifier.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -14,6 +13,7 @@
 #include "platform/Console.h"
 #include "platform/Navigator.h"
 #include "platform/ScreenCall.h"
+#include "platform/UrlLauncher.h"
 #include "utils/ScopeExit.h"
 #include "step_one/EKycAlertDialog.h"
 #include "step_one/EKycStepOneNotifier.h"
@@ -186,7 +186,7 @@ void EKycOTPNotifier::showMessageDialog(const BuildContext& context, const QStri
 }
 
 void EKycOTPNotifier::openUrl() {
-    if (!QDesktopServices::openUrl(QUrl(kAppLink))) ToastHelper::show(kAppLinkMissing);
+    if (!UrlLauncher::launch(QUrl(kAppLink))) ToastHelper::show(kAppLinkMissing);
 }
 
 }  // namespace ekyc

@@ -32,15 +32,15 @@ EKycPage::EKycPage(BuildContext context, QWidget* parent)
 
     auto* body = new QWidget;
     body->setAutoFillBackground(false);
-    auto* outer = new QVBoxLayout(body);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    outer_ = new QVBoxLayout(body);
+    outer_->setContentsMargins(0, 0, 0, 0);
+    outer_->setSpacing(0);
     // The controls at the top, any spare height below them. Not an alignment: an aligned layout gets
     // only its size hint, which is less than what wrapping texts need, and squeezes its rows.
     column_ = new QVBoxLayout;
     column_->setSpacing(0);
-    outer->addLayout(column_);
-    outer->addStretch(1);
+    outer_->addLayout(column_);
+    outer_->addStretch(1);
     scroll_->setWidget(body);
     body->setAutoFillBackground(false);  // the scroll area turns it on; the page paints its own
 }
@@ -56,6 +56,8 @@ void EKycPage::close() {
 void EKycPage::setFixedHeader(QWidget* header) {
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, header);
 }
+
+void EKycPage::centreVertically() { outer_->insertStretch(0, 1); }
 
 void EKycPage::listenTo(ChangeNotifier& holder) {
     connect(&holder, &ChangeNotifier::changed, this, &EKycPage::refresh);

@@ -42,6 +42,8 @@ public:
 
 protected:
     QVBoxLayout* column() const { return column_; }
+    // Puts the column in the middle of the screen height (spare height above and below it).
+    void centreVertically();
     QScrollArea* scrollArea() const { return scroll_; }
     // A bar that stays above the scrolling column (an app bar).
     void setFixedHeader(QWidget* header);
@@ -55,6 +57,7 @@ protected:
 private:
     BuildContext context_;
     QScrollArea* scroll_;
+    QVBoxLayout* outer_;
     QVBoxLayout* column_;
 };
 

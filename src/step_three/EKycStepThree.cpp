@@ -1,6 +1,5 @@
 #include "step_three/EKycStepThree.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -17,6 +16,7 @@
 #include "helpers/app_config.h"
 #include "platform/AssetImage.h"
 #include "platform/Navigator.h"
+#include "platform/UrlLauncher.h"
 #include "step_three/EKycStepThreeCamera.h"
 
 namespace ekyc {
@@ -65,8 +65,7 @@ QString EKycStepThree::termsUrl() {
 }
 
 void EKycStepThree::openUrl() {
-    const QUrl url(termsUrl());
-    if (!url.isValid() || !QDesktopServices::openUrl(url)) ToastHelper::show(kPageMissing);
+    if (!UrlLauncher::launch(QUrl(termsUrl()))) ToastHelper::show(kPageMissing);
 }
 
 EKycStepThree::EKycStepThree(BuildContext context) : EKycPage(context) {

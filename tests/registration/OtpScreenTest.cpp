@@ -272,8 +272,8 @@ TEST_F(OtpScreen, TheStepFourModeConfirmsTheContractAndOpensTheSuccessScreenAbov
     backend().scriptAnswer({{"path", finalConfirm},
                             {"body", R"({"status":"SUCCESS","code":"00","message":"","path":"/x","data":{"cif":"C1"}})"}});
     confirmOtp("135790");
-    ASSERT_TRUE(waitForTop("unavailable:EKycSuccess"));
-    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycOtp", "unavailable:EKycSuccess"}));
+    ASSERT_TRUE(waitForTop("EKycSuccess"));
+    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycOtp", "EKycSuccess"}));
     EXPECT_TRUE(console->contains("Step four confirm OTP"));
     const auto confirms = requestsTo(finalConfirm.substr(1));
     ASSERT_EQ(confirms.size(), 1u);

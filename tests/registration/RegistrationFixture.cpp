@@ -45,6 +45,10 @@ void RegistrationFixture::SetUp() {
         events.push_back({call.method, call.arguments.toString()});
         return {};
     });
+    MethodChannel(QStringLiteral("success"), &host).setMethodCallHandler([this](const MethodCall& call) -> QVariant {
+        successes.push_back(call.arguments);
+        return successAnswer();
+    });
     MethodChannel(QStringLiteral("close"), &host).setMethodCallHandler([this](const MethodCall& call) -> QVariant {
         closeRequests.push_back(call.arguments);
         return closeAnswer();

@@ -106,6 +106,9 @@ protected:
     std::vector<HostEvent> events;
     std::vector<Toast> toasts;
     std::vector<QVariant> closeRequests;
+    // What the module handed over on channel "success", and the host's answer (it may throw).
+    std::vector<QVariant> successes;
+    std::function<QVariant()> successAnswer = [] { return QVariant(); };
     std::function<QVariant()> closeAnswer = [] { return QVariant(QStringLiteral("true")); };
     int moduleClosed = 0;
     QString configAnswer;

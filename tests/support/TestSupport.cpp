@@ -1,7 +1,12 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -18,6 +23,26 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         QThread::msleep(1);
     }
     return true;
+}
+
+QPoint linkPoint(QLabel* label, const QString& href) {
+    // The label lays its text out in a document of its own; find the link's characters there.
+    auto* document = label->findChild<QTextDocument*>();
+    if (!document) return {};
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().anchorHref() != href) continue;
+            const int inBlock = fragment.position() - block.position() + fragment.length() / 2;
+            const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+            const QPointF blockTop = document->documentLayout()->blockBoundingRect(block).topLeft();
+            const QPointF at(line.cursorToX(inBlock), line.y() + line.height() / 2);
+            const QRect area = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                              -label->margin());
+            return (blockTop + at).toPoint() + area.topLeft();
+        }
+    }
+    return {};
 }
 
 QString saveScreenshot(QWidget* widget, const QString& name) {

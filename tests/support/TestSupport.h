@@ -6,6 +6,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <QWidget>
+
+class QLabel;
 #include <chrono>
 #include <functional>
 
@@ -39,6 +41,10 @@ T await(QCoro::Task<T> task) {
     if (error) std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>) return std::move(*value);
 }
+
+// Where the link `href` of a rich-text label is drawn (its middle, in the label's coordinates); a
+// click there activates it as a tap would. Null point when the label has no such link.
+QPoint linkPoint(QLabel* label, const QString& href);
 
 // Saves a screenshot of `widget` under the build's screenshots folder; returns the file path.
 QString saveScreenshot(QWidget* widget, const QString& name);

@@ -1,0 +1,100 @@
+#include "step_four/EKycContract.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include "apis/ApiHelper.h"
+#include "apis/SecretMask.h"
+#include "components/EKycButtonAction.h"
+#include "components/EKycMediumText.h"
+#include "components/EKycScreen.h"
+#include "platform/Console.h"
+#include "step_four/ContractWebPage.h"
+
+namespace ekyc {
+namespace {
+
+constexpr QRgb kBoxBorder = 0xFFD0D0D0;
+
+// The bordered box (radius 20, 16 px inside) that holds the contract.
+class ContractBox : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor::fromRgba(kBoxBorder), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    }
+};
+
+}  // namespace
+
+EKycContract::EKycContract(BuildContext context, QWidget* parent) : EKycPage(context, parent) {
+    setObjectName(QStringLiteral("EKycContract"));
+    QVBoxLayout* page = column();
+    page->addSpacing(24);
+    auto* title = new EKycMediumText(QStringLiteral("Thông tin hợp đồng"), 18, QFont::Bold);
+    title->setObjectName(QStringLiteral("title"));
+    page->addWidget(sideGaps(title, qRound(ekycScreenWidth(this) * 0.05)));
+    page->addSpacing(24);
+
+    box_ = new ContractBox;
+    box_->setObjectName(QStringLiteral("contractBox"));
+    const QSize screen = context.isValid() ? context.screenSize() : QSize(ekycScreenWidth(this), 844);
+    box_->setFixedSize(qRound(screen.width() * 0.9), qRound(screen.height() * 0.7));
+    boxContent_ = new QStackedLayout(box_);
+    boxContent_->setContentsMargins(16, 16, 16, 16);
+    failure_ = new EKycMediumText(QString::fromUtf8(ApiHelper::kGenericError), 14, QFont::Normal, QFont::StyleNormal,
+                                  Qt::AlignCenter);
+    failure_->setObjectName(QStringLiteral("loadFailure"));
+    boxContent_->addWidget(new QWidget);  // empty until the address is known
+    boxContent_->addWidget(failure_);
+    page->addWidget(centredRow(box_));
+    page->addSpacing(24);
+
+    auto* agree = new EKycButtonAction(QStringLiteral("Đồng ý"), true, false, [this] { close(); });
+    agree->setObjectName(QStringLiteral("agree"));
+    page->addWidget(sideGaps(agree));
+    page->addSpacing(16);
+
+    showAddress();
+    loadBaseUrl();
+}
+
+// The base address and the token are at hand here; the view is built with both at once.
+void EKycContract::loadBaseUrl() {
+    const ApiHelper api;
+    contractUrl_ = api.getUrl() + QStringLiteral("contract?token=") + api.getJWT();
+    isBaseUrlLoaded_ = true;
+    showAddress();
+    showPage();
+}
+
+// The address as the console may show it: the token never leaves the module in clear.
+void EKycContract::showAddress() { Console::print(QStringLiteral("AAAA: ") + SecretMask::url(contractUrl_)); }
+
+void EKycContract::showPage() {
+    const QUrl address(contractUrl_);
+    webView_ = new QWebEngineView;
+    webView_->setObjectName(QStringLiteral("contractView"));
+    webView_->setPage(new ContractWebPage(address, webView_));
+    connect(webView_, &QWebEngineView::loadFinished, this, &EKycContract::onLoadFinished);
+    boxContent_->addWidget(webView_);
+    boxContent_->setCurrentWidget(webView_);
+    webView_->load(address);
+}
+
+void EKycContract::onLoadFinished(bool ok) {
+    loadFailed_ = !ok;
+    if (!ok) {
+        Console::print(QStringLiteral("Contract page failed to load: ") + SecretMask::url(contractUrl_));
+        boxContent_->setCurrentWidget(failure_);
+    }
+    emit pageLoaded(ok);
+}
+
+}  // namespace ekyc

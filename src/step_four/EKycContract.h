@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+
+#include "step_one/EKycPage.h"
+
+class QStackedLayout;
+class QWebEngineView;
+
+namespace ekyc {
+
+class EKycMediumText;
+
+// The registration form and contract: the back end's contract page for the session's token in a web
+// view, closed with "Đồng ý".
+class EKycContract : public EKycPage {
+    Q_OBJECT
+public:
+    explicit EKycContract(BuildContext context, QWidget* parent = nullptr);
+
+    const QString& contractUrl() const { return contractUrl_; }
+    bool isBaseUrlLoaded() const { return isBaseUrlLoaded_; }
+    // Null until the address is known.
+    QWebEngineView* webView() const { return webView_; }
+    // Whether the page failed to load (its message shows instead of the view).
+    bool loadFailed() const { return loadFailed_; }
+
+signals:
+    // The web view's load ended (tests and the flow wait for it).
+    void pageLoaded(bool ok);
+
+private:
+    void loadBaseUrl();
+    void showAddress();
+    void showPage();
+    void onLoadFinished(bool ok);
+
+    QString contractUrl_;
+    bool isBaseUrlLoaded_ = false;
+    bool loadFailed_ = false;
+    QWidget* box_ = nullptr;
+    QStackedLayout* boxContent_ = nullptr;
+    QWebEngineView* webView_ = nullptr;
+    EKycMediumText* failure_ = nullptr;
+};
+
+}  // namespace ekyc
