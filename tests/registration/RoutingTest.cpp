@@ -77,13 +77,11 @@ TEST(StepRouter, OnceTheAccountNumberIsSettledAnEmptyLastStepLeadsToStepThree) {
 
 TEST(StepRouter, AScreenOfALaterStepThatIsNotBuiltSaysSoInsteadOfPretending) {
     test::ConsoleCapture console;
-    for (StepScreen screen : {StepScreen::livenessInstruction, StepScreen::stepThreeLiveness, StepScreen::stepFourConfirm}) {
+    for (StepScreen screen : {StepScreen::livenessInstruction, StepScreen::stepThreeLiveness}) {
         std::unique_ptr<QWidget> page(createStepScreen(BuildContext(), {screen, {}}));
         ASSERT_TRUE(page);
         EXPECT_EQ(page->objectName(), "unavailable:" + screenName(screen));
         EXPECT_TRUE(console.contains("Screen " + screenName(screen) + " is not available in this build"));
     }
-    std::unique_ptr<QWidget> success(createSuccessScreen(BuildContext(), FinishResponseModel{}));
-    EXPECT_EQ(success->objectName(), "unavailable:EKycSuccess");
     EXPECT_EQ(createStepScreen(BuildContext(), {}), nullptr);
 }

@@ -289,7 +289,7 @@ TEST_F(HolderSubmitTest, ADeclinedCardIsSentWithoutCardOrDeliveryData) {
     EXPECT_EQ(vas[0].text, R"({"dataArray": [{"card_active": "No"}]})");
     EXPECT_EQ(vas[1].name, "REGISTER_eKYC_VAS_INSIDER");
     EXPECT_EQ(vas[1].text, R"({"dataArray": [{"IDC_issue": "No"}]})");
-    ASSERT_TRUE(waitForTop("unavailable:EKycStepFourConfirm"));
+    ASSERT_TRUE(waitForTop("EKycStepFourConfirm"));
     EXPECT_TRUE(navigator().topRoute()->options().fullscreenDialog);
 }
 
@@ -311,7 +311,7 @@ TEST_F(HolderSubmitTest, AWantedCardIsSentWithItsDeliveryAndTheFinalOtpOpensTheO
     const auto vas = eventsNamed("REGISTER_eKYC_VAS");
     ASSERT_EQ(vas.size(), 2u);
     EXPECT_EQ(vas[1].text, R"({"dataArray": [{"IDC_issue": "Yes"}]})");
-    ASSERT_TRUE(waitForTop("unavailable:EKycStepFourConfirm"));
+    ASSERT_TRUE(waitForTop("EKycStepFourConfirm"));
 
     int notifications = 0;
     QObject::connect(&four(), &ChangeNotifier::changed, [&] { ++notifications; });
