@@ -121,6 +121,14 @@ protected:
         QApplication::processEvents();
     }
     bool shows(const QString& name) { return find(name) != nullptr; }
+    // Every shown text of the page gets the height its wrapping asks for.
+    void expectNothingSqueezed() {
+        QApplication::processEvents();
+        for (QLabel* label : top()->findChildren<QLabel*>()) {
+            if (!label->isVisible() || !label->wordWrap()) continue;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+    }
     // The texts of the labels shown on the top page.
     QStringList shownTexts() {
         QStringList texts;
@@ -209,6 +217,7 @@ TEST_F(ServicesScreenTest, CoversItselfWhileLoadingThenShowsTheAccountFeeAndPack
     EXPECT_FALSE(shows("packageDetail"));
     tap(need("packageDetailButton"));
     EXPECT_TRUE(shows("packageDetail"));
+    expectNothingSqueezed();
     shot("step_four_services_package");
     tap(need("packageDetailButton"));
     EXPECT_FALSE(shows("packageDetail"));
@@ -254,6 +263,7 @@ TEST_F(ServicesScreenTest, TheCardAnswerDecidesWhatTheScreenAsksNext) {
     EXPECT_EQ(selected("deliveryChoice"), 0);
     EXPECT_TRUE(shows("deliveryAddress"));
     EXPECT_TRUE(shows("EKycChooseBranch"));
+    expectNothingSqueezed();
     shotPage("step_four_services_card_wanted");
 
     // Collection at a branch: the branch chooser alone.

@@ -309,6 +309,9 @@ TEST_F(ServicesWidgetsTest, ThePackagePanelListsTheLimitsAndWhatIsFree) {
     EXPECT_EQ(texts.size(), 8);
     EXPECT_EQ(texts.front(), "Gói dịch vụ Korvel ZUV");
     EXPECT_EQ(texts.back(), "Miễn phí nhận OTP và Biến động số dư qua ứng dụng Korvel ZUV");
+    // Every line gets the height its wrapping asks for.
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
     saveScreenshot(&window, "step_four_package_panel");
 }
 

@@ -37,7 +37,6 @@ QWidget* line(const char* text, bool checked, QFont::Weight weight) {
     layout->addWidget(mark, 0, Qt::AlignTop);
     layout->addSpacing(20);
     auto* label = new EKycMediumText(QString::fromUtf8(text), 14, weight);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layout->addWidget(label, 1);
     return row;
 }
