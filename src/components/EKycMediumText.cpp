@@ -1,6 +1,8 @@
 #include "components/EKycMediumText.h"
 
 #include <QFontMetrics>
+#include <QWidget>
+#include <QtMath>
 
 #include "components/EKycColors.h"
 #include "components/EKycFonts.h"
@@ -28,11 +30,15 @@ int stackedMarksOverflow(const QFont& font) {
 }
 
 QSize EKycText::sizeHint() const {
-    const QFontMetrics metrics(font());
-    int widest = 0;
+    const QFontMetricsF metrics(font());
+    qreal widest = 0;
     for (const QString& line : text().split(QLatin1Char('\n'))) widest = qMax(widest, metrics.horizontalAdvance(line));
     const QMargins margins = contentsMargins();
-    const int width = widest + margins.left() + margins.right() + 2 * margin() + 1;
+    int width = qCeil(widest) + margins.left() + margins.right() + 2 * margin() + 1;
+    // The label's own line breaking may want a pixel or two more than the advance for the text to stay
+    // on its lines; a width it would wrap at makes a layout that places it by its hint squeeze it.
+    const int unwrapped = heightForWidth(QWIDGETSIZE_MAX / 2);
+    for (int extra = 0; extra < 8 && heightForWidth(width) > unwrapped; ++extra) ++width;
     return {width, heightForWidth(width)};
 }
 
