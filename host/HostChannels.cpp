@@ -23,8 +23,9 @@ HostChannels::HostChannels(ekyc::BinaryMessenger& hostSide, Settings settings, Q
         hostPrint(QStringLiteral("config requested"));
         return settings_.configJson;
     });
-    MethodChannel(QStringLiteral("event"), &hostSide).setMethodCallHandler([](const MethodCall& call) -> QVariant {
+    MethodChannel(QStringLiteral("event"), &hostSide).setMethodCallHandler([this](const MethodCall& call) -> QVariant {
         hostPrint(QStringLiteral("event ") + call.method + " " + call.arguments.toString());
+        emit eventReceived(call.method, call.arguments.toString());
         return {};
     });
     MethodChannel(QStringLiteral("close"), &hostSide).setMethodCallHandler([this](const MethodCall& call) -> QVariant {

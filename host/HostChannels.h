@@ -17,6 +17,7 @@ public:
     HostChannels(ekyc::BinaryMessenger& hostSide, Settings settings, QObject* parent = nullptr);
 
 signals:
+    void eventReceived(const QString& name, const QString& text);  // an analytics event
     void closeModule();                      // the host dismisses the module
     void finished(const QString& resultJson);  // the final result handed over
 

@@ -1,6 +1,7 @@
 #include "RegistrationFixture.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,10 +35,14 @@ void RegistrationFixture::SetUp() {
 
     messenger_ = std::make_unique<LocalBinaryMessenger>();
     BinaryMessenger::setDefaultMessenger(&messenger_->moduleSide());
-    BinaryMessenger& host = messenger_->hostSide();
     configAnswer = QStringLiteral(R"({"partner_code":"KORVEL_PARTNER","color":"#00A651","env":"dev",)"
                                   R"("logo_ratio":3,"logo":"%1media/partner-logo.png"})")
                        .arg(backend_->httpBase());
+    installHost(messenger_->hostSide());
+    startApp();
+}
+
+void RegistrationFixture::installHost(BinaryMessenger& host) {
     MethodChannel(QStringLiteral("config"), &host).setMethodCallHandler([this](const MethodCall&) -> QVariant {
         return configAnswer;
     });
@@ -53,11 +58,15 @@ void RegistrationFixture::SetUp() {
         closeRequests.push_back(call.arguments);
         return closeAnswer();
     });
-    startApp();
+}
+
+std::unique_ptr<EKycApp> RegistrationFixture::makeApp() {
+    return std::make_unique<EKycApp>(std::vector<CameraDescription>{});
 }
 
 void RegistrationFixture::startApp() {
-    app_ = std::make_unique<EKycApp>(std::vector<CameraDescription>{});
+    app_ = makeApp();
+    ASSERT_TRUE(app_);
     app_->setCloseHandler([this] { ++moduleClosed; });
     QObject::connect(&navigator(), &Navigator::routesChanged, [this] { recordNewToasts(navigator(), toasts); });
     app_->window().show();
@@ -136,6 +145,23 @@ void RegistrationFixture::replaceText(QWidget* field, const QString& text) {
     typeInto(field, {});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     typeKeys(text);
+}
+
+void RegistrationFixture::tap(QWidget* widget, QPoint at) {
+    ASSERT_TRUE(widget);
+    if (auto* scroll = top()->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(widget, 0, 80);
+    QApplication::processEvents();
+    click(widget, at);
+}
+
+void RegistrationFixture::enter(QLineEdit* field, const QString& text) {
+    ASSERT_TRUE(field);
+    tap(field);
+    field->selectAll();
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QApplication::sendEvent(field, &typed);
+    QApplication::processEvents();
 }
 
 void RegistrationFixture::typeKeys(const QString& text) {

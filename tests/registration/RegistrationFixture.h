@@ -36,6 +36,10 @@ protected:
 
     // Starts the module (the home screen asks the host for its configuration first).
     void startApp();
+    // The host's side of the channels on `host`: by default the fixture answers them itself.
+    virtual void installHost(BinaryMessenger& host);
+    // The module as the test starts it.
+    virtual std::unique_ptr<EKycApp> makeApp();
     // Starts it again (fresh state holders) with the host answering `config` to "set_config".
     void restartApp(const QString& config);
 
@@ -80,6 +84,10 @@ protected:
     void replaceText(QWidget* field, const QString& text);
     // Keys typed where the keyboard focus is, one after another.
     static void typeKeys(const QString& text);
+    // Scrolls the top page until `widget` shows, then clicks it there.
+    void tap(QWidget* widget, QPoint at = {});
+    // Text committed into a field as a phone keyboard does, replacing what it holds.
+    void enter(QLineEdit* field, const QString& text);
     void typeDigitInOtpBox(int box, char digit);
     QString otpBoxes() const;  // the six boxes' texts, "_" for an empty box
 
