@@ -25,6 +25,7 @@
 #include "platform/CallOwner.h"
 #include "platform/Console.h"
 #include "platform/Platform.h"
+#include "utils/ScopeExit.h"
 
 namespace ekyc {
 namespace {
@@ -79,9 +80,15 @@ QNetworkRequest makeRequest(const QString& address, const HeaderList& headers,
     return request;
 }
 
+int inFlight = 0;  // UI thread only
+
 // Waits for the whole answer; no HTTP status at all means the exchange itself failed.
 QCoro::Task<ApiResponse> finish(ReplyPtr reply) {
-    co_await reply.get();
+    ++inFlight;
+    {
+        const ScopeExit answered([] { --inFlight; });
+        co_await reply.get();
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         QString reason = reply->errorString();
@@ -193,6 +200,8 @@ HeaderList buildHeaders(const QString& contentType, const QString& token) {
 }
 
 }  // namespace
+
+int ApiHelper::requestsInFlight() { return inFlight; }
 
 QString ApiHelper::clientId() {
     return Platform::isIOS() ? QStringLiteral("MOBILE_YQM/ios") : QStringLiteral("MOBILE_YQM/android");

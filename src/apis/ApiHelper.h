@@ -50,6 +50,9 @@ public:
     // "MOBILE_YQM/ios" on iOS, "MOBILE_YQM/android" elsewhere; also the step-one "channel".
     static QString clientId();
 
+    // Exchanges still waiting for their answer; an orderly shutdown lets them end first.
+    static int requestsInFlight();
+
     static constexpr const char* kGenericError = "Đã có lỗi xảy ra vui lòng thử lại sau";
     static constexpr const char* kLivenessPath = "user-api/lead-auth/private/api/pid/liveness";
 };

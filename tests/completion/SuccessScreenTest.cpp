@@ -152,8 +152,10 @@ TEST_F(SuccessScreen, AHostThatCannotTakeTheAnswerIsReportedAndThePageStays) {
 }
 
 TEST_F(SuccessScreen, TheGuideLinkOpensTheBackEndsTutorial) {
+    signIn();
     LinkCatcher catcher({QStringLiteral("http")});
     open(answerWith({}));
+    ASSERT_TRUE(waitUntil([&] { return !events.empty(); })) << "the success event's lookup ends before the page goes";
     auto* note = need<QLabel>("note");
     click(note, linkPoint(note, "guide"));
     ASSERT_EQ(catcher.opened.size(), 1);

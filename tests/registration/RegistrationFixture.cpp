@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "apis/ApiHelper.h"
 #include "ekyc_otp/EKycOTPNotifier.h"
 #include "ekyc_otp/EKycOtp.h"
 #include "helpers/ToastHelper.h"
@@ -91,7 +92,8 @@ void RegistrationFixture::TearDown() {
         return !holder<EKycStepOneNotifier>().isLoading() && !holder<EKycOTPNotifier>().isLoading() &&
                !holder<EKycStepTwoNotifier>().isLoading() &&
                !holder<EKycStepTwoNotifier>().isLoadingUnselectedAccount() &&
-               holder<EKycStepTwoNotifier>().selectingAccountNumber().isEmpty() && !ToastHelper::isShowing();
+               holder<EKycStepTwoNotifier>().selectingAccountNumber().isEmpty() && !ToastHelper::isShowing() &&
+               ApiHelper::requestsInFlight() == 0;
     });
     app_.reset();
     QApplication::processEvents();

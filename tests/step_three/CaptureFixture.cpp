@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include "apis/ApiHelper.h"
 #include "apis/StepOneApi.h"
 #include "app/StepRouter.h"
 #include "helpers/ToastHelper.h"
@@ -92,7 +93,10 @@ void CaptureFixture::registerLead() {
 }
 
 void CaptureFixture::TearDown() {
-    if (app_) waitUntil([this] { return !holder().isLoading() && !ToastHelper::isShowing(); });
+    if (app_)
+        waitUntil([this] {
+            return !holder().isLoading() && !ToastHelper::isShowing() && ApiHelper::requestsInFlight() == 0;
+        });
     app_.reset();
     QApplication::processEvents();
     ownService_.reset();
