@@ -2,6 +2,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 #include "Values.h"
 
@@ -15,7 +23,96 @@ bool isJpeg(const std::string& bytes) {
            static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
 }
 
-bool isMp4(const std::string& bytes) { return bytes.size() >= 12 && bytes.compare(4, 4, "ftyp") == 0; }
+bool hasMp4Signature(const std::string& bytes) { return bytes.size() >= 12 && bytes.compare(4, 4, "ftyp") == 0; }
+
+// The upload as FFmpeg's input: reads and seeks within the bytes.
+struct MemoryInput {
+    const std::string& bytes;
+    int64_t at = 0;
+
+    static int read(void* opaque, uint8_t* buffer, int size) {
+        auto* in = static_cast<MemoryInput*>(opaque);
+        const int64_t left = int64_t(in->bytes.size()) - in->at;
+        if (left <= 0) return AVERROR_EOF;
+        const int n = int(std::min<int64_t>(left, size));
+        std::memcpy(buffer, in->bytes.data() + in->at, size_t(n));
+        in->at += n;
+        return n;
+    }
+
+    static int64_t seek(void* opaque, int64_t offset, int whence) {
+        auto* in = static_cast<MemoryInput*>(opaque);
+        const int64_t size = int64_t(in->bytes.size());
+        if (whence & AVSEEK_SIZE) return size;
+        int64_t to = offset;
+        switch (whence & ~AVSEEK_FORCE) {
+            case SEEK_SET: break;
+            case SEEK_CUR: to = in->at + offset; break;
+            case SEEK_END: to = size + offset; break;
+            default: return -1;
+        }
+        if (to < 0 || to > size) return -1;
+        in->at = to;
+        return to;
+    }
+};
+
+// Whether FFmpeg reads the bytes as an MP4 file with a video stream whose first frame decodes.
+bool isReadableMp4(const std::string& bytes) {
+    if (!hasMp4Signature(bytes)) return false;
+    MemoryInput input{bytes};
+    constexpr int kBufferSize = 64 * 1024;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+    if (!buffer) return false;
+    AVIOContext* io = avio_alloc_context(buffer, kBufferSize, 0, &input, &MemoryInput::read, nullptr,
+                                         &MemoryInput::seek);
+    if (!io) {
+        av_free(buffer);
+        return false;
+    }
+    const std::unique_ptr<AVIOContext, void (*)(AVIOContext*)> ioOwner(io, [](AVIOContext* context) {
+        av_freep(&context->buffer);
+        avio_context_free(&context);
+    });
+    AVFormatContext* format = avformat_alloc_context();
+    if (!format) return false;
+    format->pb = io;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Only the MP4 demuxer may read it: another container is no MP4, whatever FFmpeg could make of it.
+    if (avformat_open_input(&format, nullptr, av_find_input_format("mp4"), nullptr) < 0) return false;
+    const std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> formatOwner(&format, avformat_close_input);
+    if (avformat_find_stream_info(format, nullptr) < 0) return false;
+    const AVCodec* decoder = nullptr;
+    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (stream < 0 || !decoder) return false;
+    AVCodecContext* codec = avcodec_alloc_context3(decoder);
+    if (!codec) return false;
+    const std::unique_ptr<AVCodecContext*, void (*)(AVCodecContext**)> codecOwner(&codec, avcodec_free_context);
+    if (avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0 ||
+        avcodec_open2(codec, decoder, nullptr) < 0)
+        return false;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const std::unique_ptr<AVPacket*, void (*)(AVPacket**)> packetOwner(&packet, av_packet_free);
+    const std::unique_ptr<AVFrame*, void (*)(AVFrame**)> frameOwner(&frame, av_frame_free);
+    if (!packet || !frame) return false;
+    bool draining = false;
+    while (true) {
+        const int received = avcodec_receive_frame(codec, frame);
+        if (received == 0) return frame->width > 0 && frame->height > 0;
+        if (received != AVERROR(EAGAIN) || draining) return false;
+        const int read = av_read_frame(format, packet);
+        if (read < 0) {
+            draining = true;
+            if (avcodec_send_packet(codec, nullptr) < 0) return false;
+            continue;
+        }
+        int sent = 0;
+        if (packet->stream_index == stream) sent = avcodec_send_packet(codec, packet);
+        av_packet_unref(packet);
+        if (sent < 0) return false;
+    }
+}
 
 std::string base64(const std::string& bytes) {
     return QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString();
@@ -79,7 +176,7 @@ Reply CaptureUploads::liveness(const Call& call, Lead& lead) const {
     const Upload* file = filePart(call);
     if (!file) return envelope(call, false, "KYC-400", "Thiếu tệp video tải lên", Json::object(), 400);
     if (!lead.back) return envelope(call, false, "KYC-02", "Vui lòng chụp giấy tờ tùy thân trước");
-    if (file->content.size() > kMaxUploadBytes || !isMp4(file->content)) {
+    if (file->content.size() > kMaxUploadBytes || !isReadableMp4(file->content)) {
         touch(lead, "3-2");
         return envelope(call, false, "KYC-03", "Không nhận diện được khuôn mặt, vui lòng thử lại");
     }

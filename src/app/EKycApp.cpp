@@ -5,6 +5,7 @@
 #include "platform/Console.h"
 #include "step_four/EKycStepFourNotifier.h"
 #include "step_one/EKycStepOneNotifier.h"
+#include "step_three/EKycStepThreeLivenessNotifier.h"
 #include "step_three/EKycStepThreeNotifier.h"
 #include "step_two/EKycStepTwoNotifier.h"
 #include "step_two/fee_modal/FeeDetailModalNotifier.h"
@@ -32,6 +33,7 @@ void EKycApp::registerStateHolders() {
     providers_.registerType<EKycStepTwoNotifier>();
     providers_.registerType<EKycStepFourNotifier>();
     providers_.registerType<EKycStepThreeNotifier>();
+    providers_.registerType<EKycStepThreeLivenessNotifier>();
 }
 
 void EKycApp::buildHome() {

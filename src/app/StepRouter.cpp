@@ -12,6 +12,8 @@
 #include "step_four/EKycStepFourPointTwo.h"
 #include "step_one/EKycPage.h"
 #include "step_three/EKycStepThree.h"
+#include "step_three/EKycStepThreeLiveness.h"
+#include "step_three/EKycStepThreeLivenessInstruction.h"
 #include "step_two/EKycStepTwo.h"
 #include "success/EKycSuccess.h"
 
@@ -93,8 +95,8 @@ QWidget* createStepScreen(const BuildContext& context, const StepTarget& target)
         case StepScreen::stepFourPointOne: return new EKycStepFourPointOne(context);
         case StepScreen::stepFourPointTwo: return new EKycStepFourPointTwo(context);
         case StepScreen::stepFourConfirm: return new EKycStepFourConfirm(context);
-        case StepScreen::livenessInstruction:
-        case StepScreen::stepThreeLiveness:
+        case StepScreen::livenessInstruction: return new EKycStepThreeLivenessInstruction(context);
+        case StepScreen::stepThreeLiveness: return new EKycStepThreeLiveness(context);
         case StepScreen::success: return new UnavailableStepPage(context, target.screen);
     }
     return nullptr;

@@ -18,6 +18,7 @@
 #include "apis/models/response/CaptureBackResponseModel.h"
 #include "apis/models/response/CaptureFrontResponseModel.h"
 #include "apis/models/response/CaptureLivenessResponseModel.h"
+#include "platform/Assets.h"
 
 using namespace ekyc;
 using namespace ekyc::test;
@@ -109,8 +110,8 @@ TEST_F(FlowTest, ANewCustomerOpensAnAccountFromRegistrationToTheFinalAnswer) {
         decodeJsonObject(await(ApiHelper().uploadVideo(image)).bodyBytes));
     EXPECT_EQ(notVideo.status, "FAIL");
     EXPECT_EQ(notVideo.message, "Không nhận diện được khuôn mặt, vui lòng thử lại");
-    const QString video = writeFile("liveness.mp4", QByteArray::fromHex("000000186674797069736f6d0000020069736f6d") +
-                                                        QByteArray(2048, '\0'));
+    // The back end reads the video with FFmpeg: the sample film of a turning head.
+    const QString video = Assets::path("samples/face/10-turning-head.mp4");
     const auto liveness = CaptureLivenessResponseModel::fromJson(
         decodeJsonObject(await(ApiHelper().uploadVideo(video)).bodyBytes));
     EXPECT_EQ(liveness.status, "SUCCESS");

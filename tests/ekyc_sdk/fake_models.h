@@ -113,8 +113,10 @@ private:
     std::vector<std::vector<float>> recordedInputs_;
 };
 
-// Writes faces into raw detector outputs (boxes, scores), each at its nearest 16 x 16 anchor.
-inline void writeFaces(const std::vector<FakeFace>& faces, std::span<float> boxes, std::span<float> scores) {
+// Writes faces into raw detector outputs (boxes, scores), each at its nearest 16 x 16 anchor, with offsets in
+// pixels of a model input of `width` x `height`.
+inline void writeFaces(const std::vector<FakeFace>& faces, std::span<float> boxes, std::span<float> scores,
+                       double width = 256, double height = 256) {
     std::fill(boxes.begin(), boxes.end(), 0.0f);
     std::fill(scores.begin(), scores.end(), -20.0f);
     static const std::vector<Anchor> anchors = getAnchors(AnchorOption{});
@@ -124,13 +126,13 @@ inline void writeFaces(const std::vector<FakeFace>& faces, std::span<float> boxe
         const int i = 2 * (row * 16 + col);
         const Anchor& a = anchors[i];
         float* raw = boxes.data() + 16 * i;
-        raw[0] = static_cast<float>((face.cx - a.xCenter) * 256);
-        raw[1] = static_cast<float>((face.cy - a.yCenter) * 256);
-        raw[2] = static_cast<float>(face.w * 256);
-        raw[3] = static_cast<float>(face.h * 256);
+        raw[0] = static_cast<float>((face.cx - a.xCenter) * width);
+        raw[1] = static_cast<float>((face.cy - a.yCenter) * height);
+        raw[2] = static_cast<float>(face.w * width);
+        raw[3] = static_cast<float>(face.h * height);
         for (int k = 0; k < 6; ++k) {
-            raw[4 + 2 * k] = static_cast<float>((face.keypoints[k].first - a.xCenter) * 256);
-            raw[5 + 2 * k] = static_cast<float>((face.keypoints[k].second - a.yCenter) * 256);
+            raw[4 + 2 * k] = static_cast<float>((face.keypoints[k].first - a.xCenter) * width);
+            raw[5 + 2 * k] = static_cast<float>((face.keypoints[k].second - a.yCenter) * height);
         }
         scores[i] = face.rawScore;
     }
@@ -154,7 +156,8 @@ public:
                     script_.pop_front();
                 }
             }
-            writeFaces(faces, outputs[0], outputs[1]);
+            const std::vector<int>& shape = inputTensors()[0].shape;
+            writeFaces(faces, outputs[0], outputs[1], shape[2], shape[1]);
         });
     }
     // One detection request: faces in the full frame, then faces in the crop.

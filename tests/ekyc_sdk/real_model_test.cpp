@@ -50,9 +50,11 @@ TEST_F(RealModelTest, FindsTheFaceInFramesOfAPhotograph) {
         ASSERT_TRUE(found.has_value());
         ASSERT_EQ(found->size(), 1u);  // one person in the picture
         for (const Detection& d : *found) {
-            // The decoding assumes a 256-pixel input and this model takes 128: offsets from the anchors come
-            // out halved, so centres land between the anchor and the face and boxes come out half size.
+            // Decoded at the model's own 128-pixel input: the box has the size of the face (a third of the
+            // picture's width), not half of it.
             const double cx = d.xMin + d.width / 2, cy = d.yMin + d.height / 2;
+            EXPECT_GT(d.width, 0.25);
+            EXPECT_LT(d.width, 0.45);
             EXPECT_NEAR(cx, kFaceX, 0.08) << "score " << d.score;
             EXPECT_NEAR(cy, kFaceY, 0.08) << "score " << d.score;
             EXPECT_GE(d.score, 0.8);
@@ -65,6 +67,7 @@ TEST_F(RealModelTest, FindsTheFaceInFramesOfAPhotograph) {
             EXPECT_GT(l[5].x, l[1].x);
             EXPECT_GT(l[2].y, std::max(l[0].y, l[1].y));
             EXPECT_GT(l[3].y, l[2].y);
+            EXPECT_LT(std::max(l[0].y, l[1].y), l[3].y);  // the eyes above the mouth
             EXPECT_NEAR((l[0].x + l[1].x) / 2, kFaceX, 0.08);
         }
     }

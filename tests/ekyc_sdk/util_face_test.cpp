@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ekyc_sdk/ai_service/detector.h"
 #include "ekyc_sdk/ai_service/util_face.h"
 
 namespace ekyc::sdk {
@@ -106,6 +107,29 @@ TEST(Process, DecodesBoxesAndKeypointsAroundTheAnchor) {
     EXPECT_NEAR(d.landmarks[1].x, 0.03125, 1e-7);
     EXPECT_NEAR(d.landmarks[5].x, 1.03125, 1e-7);
     EXPECT_NEAR(d.landmarks[5].y, 1.03125, 1e-7);
+}
+
+TEST(Process, OffsetsAreInPixelsOfTheModelsOwnInput) {
+    // The same face from a 128-pixel model (the published short-range one) and a 256-pixel one.
+    struct Case {
+        int inputSize;
+        float scale;
+    };
+    for (const Case c : {Case{256, 1.0f}, Case{128, 0.5f}}) {
+        SCOPED_TRACE(c.inputSize);
+        RawOutputs raw;
+        raw.scores[0] = 5;
+        const float values[16] = {0, 0, 25.6f, 25.6f, 12.8f, -12.8f, 0, 0, 0, 0, 0, 0, 0, 0, 256, 256};
+        for (int k = 0; k < 16; ++k) raw.boxes[k] = values[k] * c.scale;
+        const OptionsFace options = Detector::optionsForInput(c.inputSize, c.inputSize);
+        const auto found = process(options, raw.scores, raw.boxes, getAnchors(AnchorOption{}));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_NEAR(found[0].xMin, -0.01875, 1e-6);
+        EXPECT_NEAR(found[0].width, 0.1, 1e-6);
+        EXPECT_NEAR(found[0].landmarks[0].x, 0.08125, 1e-6);
+        EXPECT_NEAR(found[0].landmarks[5].y, 1.03125, 1e-6);
+    }
+    EXPECT_EQ(Detector::optionsForInput(256, 256).xScale, Detector::options().xScale);
 }
 
 TEST(Process, ShortOutputsAreAnError) {

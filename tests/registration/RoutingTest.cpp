@@ -77,7 +77,7 @@ TEST(StepRouter, OnceTheAccountNumberIsSettledAnEmptyLastStepLeadsToStepThree) {
 
 TEST(StepRouter, AScreenOfALaterStepThatIsNotBuiltSaysSoInsteadOfPretending) {
     test::ConsoleCapture console;
-    for (StepScreen screen : {StepScreen::livenessInstruction, StepScreen::stepThreeLiveness}) {
+    for (StepScreen screen : {StepScreen::success}) {
         std::unique_ptr<QWidget> page(createStepScreen(BuildContext(), {screen, {}}));
         ASSERT_TRUE(page);
         EXPECT_EQ(page->objectName(), "unavailable:" + screenName(screen));

@@ -104,11 +104,11 @@ TEST_F(CaptureWalk, IntroductionFrontRefusedAndAcceptedBackAndOnToTheLivenessSte
 
     click(need(QStringLiteral("continue")));
     EXPECT_TRUE(eventNames().contains(QStringLiteral("REGISTER_eKYC_OCR_CMND_B")));
-    ASSERT_TRUE(waitForTop(QStringLiteral("unavailable:") + screenName(StepScreen::livenessInstruction)));
+    ASSERT_TRUE(waitForTop(screenName(StepScreen::livenessInstruction)));
     EXPECT_EQ(routeNames().mid(routeNames().indexOf("EKycStepThree")),
               (QStringList{"EKycStepThree", "EKycStepThreeFrontCamera", "EKycStepThreeFrontCameraReview",
                            "EKycStepThreeBackCamera", "EKycStepThreeBackCameraReview",
-                           "unavailable:EKycStepThreeLivenessInstruction"}));
+                           "EKycStepThreeLivenessInstruction"}));
 }
 
 TEST_F(CaptureWalk, EveryRefusalShowsItsGuidance) {

@@ -1,13 +1,15 @@
 // Draws the sample pictures the virtual camera plays on machines without a camera: an invented
 // identity card (front and back) lying on a desk, and the same card the way the capture screens
-// refuse it (cut off by the window's edge, covered by a hand, washed out by glare).
+// refuse it (cut off by the window's edge, covered by a hand, washed out by glare); and drawn people
+// for the liveness video (faces.cpp).
 //
 // The card lies where the capture window of a 390 x 844 screen sees a 720 x 1280 portrait frame:
 // the crop (89, 318, 543, 346). Its colours are chosen for the stand-in card model, which classes a
 // crop by its mean colour: a blue front, a green back, a dark scene for a cut edge, a skin-coloured
 // scene for a hand, a white one for glare (tools/model_writer/README.md).
 //
-//   sample_pictures <output folder>
+//   sample_pictures id_card <output folder>
+//   sample_pictures face <output folder>
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -19,6 +21,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+
+#include "faces.h"
 
 namespace {
 
@@ -263,15 +267,17 @@ QColor meanUnderWindow(const QImage& image) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: sample_pictures <output folder>\n");
+    const QString kind = argc == 3 ? QString::fromLatin1(argv[1]) : QString();
+    if (kind != QLatin1String("id_card") && kind != QLatin1String("face")) {
+        std::fprintf(stderr, "usage: sample_pictures id_card|face <output folder>\n");
         return 2;
     }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
+    const QDir out(QString::fromLocal8Bit(argv[2]));
     if (!QDir().mkpath(out.path())) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        std::fprintf(stderr, "cannot make %s\n", argv[2]);
         return 1;
     }
+    if (kind == QLatin1String("face")) return samples::drawFaces(out);
     for (const Sample& sample : kSamples) {
         QImage image(kFrame, QImage::Format_RGB32);
         QPainter painter(&image);

@@ -15,6 +15,13 @@ const AnchorOption& Detector::anchors() {
     return value;
 }
 
+OptionsFace Detector::optionsForInput(int width, int height) {
+    OptionsFace scaled = options();
+    scaled.xScale = scaled.wScale = width;
+    scaled.yScale = scaled.hScale = height;
+    return scaled;
+}
+
 Detector::Detector(tflr::InterpreterRef interpreter) : interpreter_(interpreter) {}
 
 Detector::Detector(InterpreterFactory factory) { loadModel(std::move(factory)); }
@@ -36,7 +43,10 @@ std::optional<std::vector<Detection>> Detector::predict(const PixelSource& sourc
         return std::nullopt;
     }
     if (!anchorList_) anchorList_ = getAnchors(anchors());
-    if (!imageProcessor_) imageProcessor_.emplace(*interpreter_.get(), 127.5f, 127.5f);
+    if (!imageProcessor_) {
+        imageProcessor_.emplace(*interpreter_.get(), 127.5f, 127.5f);
+        decodeOptions_ = optionsForInput(imageProcessor_->width(), imageProcessor_->height());
+    }
     imageProcessor_->process(source, input_);
 
     std::vector<std::vector<float>> outputs = outputBuffers(*interpreter_.get(), {0, 1});
@@ -44,7 +54,7 @@ std::optional<std::vector<Detection>> Detector::predict(const PixelSource& sourc
     const std::vector<float>& rawBoxes = outputs[0];
     const std::vector<float>& rawScores = outputs[1];
 
-    std::vector<Detection> detections = process(options(), rawScores, rawBoxes, *anchorList_);
+    std::vector<Detection> detections = process(*decodeOptions_, rawScores, rawBoxes, *anchorList_);
     detections = origNms(detections, source.size().width(), source.size().height());
     removeFixedFalseDetection(detections);
     return detections;

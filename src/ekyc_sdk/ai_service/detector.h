@@ -20,6 +20,9 @@ class Detector {
 public:
     static const OptionsFace& options();
     static const AnchorOption& anchors();
+    // The post-processing settings for a model whose input is `width` x `height` pixels: box and keypoint
+    // offsets are in input pixels, so they are scaled by the model's own input size (256 gives options()).
+    static OptionsFace optionsForInput(int width, int height);
 
     // Wraps an interpreter owned elsewhere (the detection worker's case).
     explicit Detector(tflr::InterpreterRef interpreter);
@@ -40,6 +43,7 @@ private:
     std::unique_ptr<tflr::Interpreter> owned_;
     tflr::InterpreterRef interpreter_;
     std::optional<ImageProcessor> imageProcessor_;
+    std::optional<OptionsFace> decodeOptions_;  // options() at the loaded model's input size
     std::optional<std::vector<Anchor>> anchorList_;
     std::vector<float> input_;
 };

@@ -1,0 +1,13 @@
+#pragma once
+#include "step_one/EKycPage.h"
+
+namespace ekyc {
+
+// Explains the liveness video before it starts; "Bắt đầu" opens the video page above this one.
+class EKycStepThreeLivenessInstruction : public EKycPage {
+    Q_OBJECT
+public:
+    explicit EKycStepThreeLivenessInstruction(BuildContext context);
+};
+
+}  // namespace ekyc

@@ -1,0 +1,133 @@
+// A camera whose recorder fails: the page never stays in "recording", and nothing is uploaded.
+#include <QFile>
+
+#include "LivenessFixture.h"
+#include "helpers/ToastHelper.h"
+#include "platform/virtual_camera/VirtualCameraService.h"
+
+namespace ekyc::test {
+namespace {
+
+using Holder = EKycStepThreeLivenessNotifier;
+
+struct RecorderFaults {
+    bool failStart = false;
+    bool failStop = false;
+};
+
+// Films like a virtual camera, but its recordings fail to start or to stop as told.
+class FlakyRecorderController : public CameraController {
+public:
+    FlakyRecorderController(std::shared_ptr<CameraController> inner, std::shared_ptr<const RecorderFaults> faults)
+        : CameraController(inner->description(), inner->resolutionPreset(), inner->enableAudio(),
+                           inner->imageFormatGroup()),
+          inner_(std::move(inner)), faults_(std::move(faults)) {
+        QObject::connect(inner_.get(), &CameraController::previewChanged, this, &CameraController::previewChanged);
+    }
+
+    void paintPreview(QPainter& painter, const QRectF& target) const override { inner_->paintPreview(painter, target); }
+
+protected:
+    QCoro::Task<QSize> open() override {
+        QCoro::Task<void> opening = inner_->initialize();
+        co_await std::move(opening);
+        inner_->startImageStream([this](const CameraFrame& frame) { deliverFrame(frame); });
+        QSize size = inner_->value().previewSize;
+        co_return size;
+    }
+    QCoro::Task<void> close() override {
+        QCoro::Task<void> closing = inner_->dispose();
+        co_await std::move(closing);
+    }
+    QCoro::Task<void> beginRecording(QString) override {
+        if (faults_->failStart) throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("no encoder"));
+        QCoro::Task<void> starting = inner_->startVideoRecording();
+        co_await std::move(starting);
+    }
+    QCoro::Task<QString> endRecording() override {
+        QCoro::Task<QString> stopping = inner_->stopVideoRecording();
+        QString path = co_await std::move(stopping);
+        if (faults_->failStop) {
+            QFile::remove(path);
+            throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("the disk is full"));
+        }
+        co_return path;
+    }
+
+private:
+    std::shared_ptr<CameraController> inner_;
+    // Shared: a controller may finish releasing its camera after the test that made it.
+    std::shared_ptr<const RecorderFaults> faults_;
+};
+
+class FlakyRecorderService : public CameraService {
+public:
+    explicit FlakyRecorderService(std::shared_ptr<const RecorderFaults> faults)
+        : faults_(std::move(faults)), inner_(std::make_shared<VirtualScene>(faceSamples()), options()) {}
+
+    QCoro::Task<std::vector<CameraDescription>> availableCameras() override { return inner_.availableCameras(); }
+    std::shared_ptr<CameraController> createController(const CameraDescription& camera, ResolutionPreset preset,
+                                                       bool enableAudio) override {
+        return std::make_shared<FlakyRecorderController>(inner_.createController(camera, preset, enableAudio), faults_);
+    }
+
+private:
+    static VirtualCameraOptions options() {
+        VirtualCameraOptions o;
+        o.format = sdk::ImageFormatGroup::yuv420;
+        return o;
+    }
+    std::shared_ptr<const RecorderFaults> faults_;
+    VirtualCameraService inner_;
+};
+
+class LivenessRecording : public LivenessFixture {};
+
+}  // namespace
+
+TEST_F(LivenessRecording, ARecordingThatCannotStartSaysSoAndThePageStaysReady) {
+    auto faults = std::make_shared<RecorderFaults>();
+    faults->failStart = true;
+    FlakyRecorderService service(faults);
+    startLivenessWith(service);
+    EKycStepThreeLiveness* shown = openVideoPage();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(waitForState(Holder::kReady, QStringLiteral("Vui lòng ấn nút quay")));
+    record();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::find(toasts.begin(), toasts.end(), Toast{EKycStepThreeLiveness::kRecordingFailed, true}) !=
+               toasts.end();
+    }));
+    EXPECT_EQ(liveness().saptureButtonState(), Holder::kReady);
+    EXPECT_FALSE(shown->isCountingDown());
+    EXPECT_FALSE(eventNames().contains(QStringLiteral("REGISTER_eKYC_VIDEO_START"))) << "no recording, no event";
+
+    // Once the camera records again, the same button starts a recording.
+    faults->failStart = false;
+    waitUntil([] { return !ToastHelper::isShowing(); });
+    record();
+    EXPECT_TRUE(waitUntil([&] { return liveness().saptureButtonState() == Holder::kRecording; }));
+}
+
+TEST_F(LivenessRecording, ARecordingThatCannotStopReturnsToNotReadyBehindTheRetryDialog) {
+    auto faults = std::make_shared<RecorderFaults>();
+    faults->failStop = true;
+    FlakyRecorderService service(faults);
+    startLivenessWith(service);
+    EKycStepThreeLiveness* shown = openVideoPage();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(waitForState(Holder::kReady, QStringLiteral("Vui lòng ấn nút quay")));
+    record();
+    ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("alert_dialog_liveness_retry")) != nullptr; },
+                          std::chrono::seconds(10)));
+    EXPECT_TRUE(dialogText(QStringLiteral("alert_dialog_liveness_retry"))
+                    .contains(EKycStepThreeLiveness::kDefaultVideoError));
+    EXPECT_EQ(liveness().saptureButtonState(), Holder::kNotReady);
+    EXPECT_FALSE(shown->isCountingDown());
+    EXPECT_EQ(shown->controller(), nullptr);
+    EXPECT_EQ(shown->failedAttempts(), 0) << "nothing was uploaded";
+    EXPECT_TRUE(livenessUploads().empty());
+    EXPECT_TRUE(leftoverVideos().isEmpty());
+}
+
+}  // namespace ekyc::test
