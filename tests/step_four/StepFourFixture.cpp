@@ -6,6 +6,7 @@
 #include "apis/ApiHelper.h"
 #include "apis/StepOneApi.h"
 #include "helpers/ToastHelper.h"
+#include "platform/Assets.h"
 
 namespace ekyc::test {
 
@@ -36,17 +37,16 @@ void StepFourFixture::passCapture() {
     QImage card(QSize(96, 60), QImage::Format_RGB32);
     card.fill(QColor(220, 200, 160));
     ASSERT_TRUE(card.save(image, "JPEG"));
-    const QString video = dir.filePath(QStringLiteral("liveness.mp4"));
-    QFile file(video);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::fromHex("000000186674797069736f6d0000020069736f6d") + QByteArray(2048, '\0'));
-    file.close();
+    // The back end reads the video with FFmpeg: the sample film of a turning head.
+    const QString video = Assets::path(QStringLiteral("samples/face/10-turning-head.mp4"));
     for (const char* side : {"front", "back"}) {
         const ApiResponse answer =
             await(ApiHelper().upload(QStringLiteral("user-api/lead-auth/private/api/pid/") + side, image, side));
         ASSERT_EQ(answer.statusCode, 200) << side;
     }
-    ASSERT_EQ(await(ApiHelper().uploadVideo(video)).statusCode, 200);
+    const ApiResponse liveness = await(ApiHelper().uploadVideo(video));
+    ASSERT_EQ(liveness.statusCode, 200);
+    ASSERT_TRUE(liveness.bodyBytes.contains("\"SUCCESS\"")) << liveness.body().toStdString();
     backend().reset();
 }
 
