@@ -219,8 +219,8 @@ TEST_F(PersonalDetailsScreen, TheBackArrowPutsTheLivenessScreenInItsPlace) {
     signIn();
     open();
     click(need("back"));
-    ASSERT_TRUE(waitForTop("unavailable:EKycStepThreeLiveness"));
-    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "unavailable:EKycStepThreeLiveness"}));
+    ASSERT_TRUE(waitForTop("EKycStepThreeLiveness"));
+    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycStepThreeLiveness"}));
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().name, "REGISTER_eKYC_INFORMATION_BACK");
 }
