@@ -83,8 +83,9 @@ int main(int argc, char** argv) {
     parser.addOption({"os", "Platform the module believes it runs on: ios, android or other.", "name", "other"});
     parser.addOption({"close-answer", "What the host answers to a close request (iOS).", "text", "true"});
     parser.addOption({"camera",
-                      "Cameras: \"system\" (the machine's, through Qt Multimedia) or \"virtual:PATH\" (two virtual "
-                      "cameras filming the pictures and videos of a folder, or one file; F8 holds up the next one).",
+                      "Cameras: \"system\" (the machine's, through Qt Multimedia) or \"virtual:PATH[,PATH...]\" (two "
+                      "virtual cameras filming the pictures and videos of folders and files in that order; F8 holds "
+                      "up the next one).",
                       "source", "system"});
     parser.process(app);
 

@@ -25,11 +25,18 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 
 host_args=("$@")
-# No camera on this machine and none chosen: two virtual cameras film the sample identity card
-# (F8 in the window holds up the next sample picture).
-if ! compgen -G "/dev/video*" >/dev/null && [[ " $* " != *" --camera"* ]]; then
-  host_args=(--camera "virtual:assets/samples/id_card" "${host_args[@]}")
-  echo "no camera: virtual cameras film assets/samples/id_card (F8: the next picture)"
+if [[ " $* " != *" --camera"* ]] && ! compgen -G "/dev/video*" >/dev/null; then
+  # No camera on this machine and none chosen: two virtual cameras film the sample identity card and
+  # then the drawn faces (F8 in the window holds up the next sample picture).
+  samples=assets/samples
+  host_args=(--camera "virtual:$samples/id_card/1-front.png,$samples/id_card/2-back.png,$samples/face,$samples/id_card"
+             "${host_args[@]}")
+  echo "no camera: virtual cameras film the samples in assets/samples (F8: the next picture)"
+elif [[ " $* " != *" --camera virtual:"* && " $* " != *" --camera=virtual:"* ]] &&
+     [ -z "${EKYC_FACE_DETECTION_MODEL:-}" ] && [ -f testdata/mediapipe/face_detection_short_range.tflite ]; then
+  # A real camera sees real faces: the published face detector instead of the stand-in.
+  export EKYC_FACE_DETECTION_MODEL="$PWD/testdata/mediapipe/face_detection_short_range.tflite"
+  echo "real camera: face detector $EKYC_FACE_DETECTION_MODEL"
 fi
 if [ -x build/run/backend/ekyc_backend ]; then
   port=${EKYC_BACKEND_PORT:-8089}

@@ -192,6 +192,18 @@ TEST(VirtualCamera, ASceneIsTheFolderPicturesAndVideosInNameOrder) {
     EXPECT_THROW(VirtualScene::fromPath(pictures.dir.filePath("missing")), std::runtime_error);
 }
 
+TEST(VirtualCamera, AListOfPathsPlaysInItsOrderEachSourceOnce) {
+    Pictures pictures;
+    const QString a = pictures.solid("a.png", Qt::red), b = pictures.solid("b.png", Qt::red);
+    const QString c = pictures.solid("c.png", Qt::red);
+    const auto scene = VirtualScene::fromPath(c + "," + pictures.dir.path() + "," + a);
+    QStringList names;
+    for (const QString& source : scene->sources()) names << QFileInfo(source).fileName();
+    EXPECT_EQ(names, (QStringList{"c.png", "a.png", "b.png"}));
+    EXPECT_THROW(VirtualScene::fromPath(a + "," + pictures.dir.filePath("missing")), std::runtime_error);
+    EXPECT_THROW(VirtualScene::fromPath(","), std::runtime_error);
+}
+
 TEST(VirtualCamera, StateRulesOfTheController) {
     Pictures pictures;
     VirtualCameraOptions options;

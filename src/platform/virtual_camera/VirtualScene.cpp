@@ -10,17 +10,23 @@ namespace ekyc {
 
 VirtualScene::VirtualScene(QStringList sources) : sources_(std::move(sources)) {}
 
-std::shared_ptr<VirtualScene> VirtualScene::fromPath(const QString& path) {
-    const QFileInfo info(path);
+std::shared_ptr<VirtualScene> VirtualScene::fromPath(const QString& paths) {
     QStringList sources;
-    if (info.isDir()) {
-        for (const QFileInfo& file : QDir(path).entryInfoList(QDir::Files, QDir::Name))
-            if (FrameSource::isPicture(file.filePath()) || FrameSource::isVideo(file.filePath()))
-                sources << file.absoluteFilePath();
-    } else if (info.isFile()) {
-        sources << info.absoluteFilePath();
+    for (const QString& path : paths.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QFileInfo info(path);
+        QStringList found;
+        if (info.isDir()) {
+            for (const QFileInfo& file : QDir(path).entryInfoList(QDir::Files, QDir::Name))
+                if (FrameSource::isPicture(file.filePath()) || FrameSource::isVideo(file.filePath()))
+                    found << file.absoluteFilePath();
+        } else if (info.isFile()) {
+            found << info.absoluteFilePath();
+        }
+        if (found.isEmpty()) throw std::runtime_error("no pictures or videos at " + path.toStdString());
+        for (const QString& source : found)
+            if (!sources.contains(source)) sources << source;
     }
-    if (sources.isEmpty()) throw std::runtime_error("no pictures or videos at " + path.toStdString());
+    if (sources.isEmpty()) throw std::runtime_error("no pictures or videos at \"" + paths.toStdString() + "\"");
     return std::make_shared<VirtualScene>(sources);
 }
 

@@ -11,9 +11,10 @@ class VirtualScene : public QObject {
     Q_OBJECT
 public:
     explicit VirtualScene(QStringList sources);
-    // The pictures and videos of a folder in name order, or a single file; throws std::runtime_error
-    // when there is nothing to play.
-    static std::shared_ptr<VirtualScene> fromPath(const QString& path);
+    // A comma-separated list of folders and files, played in that order: a folder gives its pictures
+    // and videos in name order; something listed twice plays at its first place only. Throws
+    // std::runtime_error for an entry that is missing or has nothing to play.
+    static std::shared_ptr<VirtualScene> fromPath(const QString& paths);
 
     const QStringList& sources() const { return sources_; }
     int index() const { return index_; }
