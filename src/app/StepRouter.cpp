@@ -1,16 +1,8 @@
 #include "app/StepRouter.h"
 
-#include <QVBoxLayout>
-
-#include "components/EKycButtonActionNoBg.h"
-#include "components/EKycColors.h"
-#include "components/EKycFonts.h"
-#include "components/EKycMediumText.h"
-#include "platform/Console.h"
 #include "step_four/EKycStepFourConfirm.h"
 #include "step_four/EKycStepFourPointOne.h"
 #include "step_four/EKycStepFourPointTwo.h"
-#include "step_one/EKycPage.h"
 #include "step_three/EKycStepThree.h"
 #include "step_three/EKycStepThreeLiveness.h"
 #include "step_three/EKycStepThreeLivenessInstruction.h"
@@ -19,29 +11,6 @@
 
 namespace ekyc {
 namespace {
-
-// Stands where a screen of a later step will be: it says plainly that the step is not part of
-// this build, and offers the way back.
-class UnavailableStepPage : public EKycPage {
-public:
-    UnavailableStepPage(const BuildContext& context, StepScreen screen) : EKycPage(context) {
-        const QString name = screenName(screen);
-        setObjectName(QStringLiteral("unavailable:") + name);
-        setProperty("unavailableScreen", name);
-        Console::print(QStringLiteral("Screen ") + name + QStringLiteral(" is not available in this build"));
-        column()->addSpacing(120);
-        column()->addWidget(sideGaps(new EKycText(name, EKycFonts::font(EKycFonts::kSemiBold, 16, QFont::DemiBold),
-                                                  colors::color(colors::kValue), Qt::AlignHCenter)));
-        column()->addSpacing(12);
-        column()->addWidget(sideGaps(new EKycMediumText(
-            QStringLiteral("This step is not available in this build."), 14, QFont::Normal, QFont::StyleNormal,
-            Qt::AlignHCenter)));
-        column()->addSpacing(24);
-        auto* back = new EKycButtonActionNoBg(QStringLiteral("Quay lại"), [this] { close(); });
-        back->setObjectName(QStringLiteral("back"));
-        column()->addWidget(sideGaps(back));
-    }
-};
 
 bool isOneOf(const QString& value, std::initializer_list<const char*> options) {
     for (const char* option : options)
@@ -82,7 +51,6 @@ QString screenName(StepScreen screen) {
         case StepScreen::stepFourPointOne: return QStringLiteral("EKycStepFourPointOne");
         case StepScreen::stepFourPointTwo: return QStringLiteral("EKycStepFourPointTwo");
         case StepScreen::stepFourConfirm: return QStringLiteral("EKycStepFourConfirm");
-        case StepScreen::success: return QStringLiteral("EKycSuccess");
     }
     return {};
 }
@@ -97,7 +65,6 @@ QWidget* createStepScreen(const BuildContext& context, const StepTarget& target)
         case StepScreen::stepFourConfirm: return new EKycStepFourConfirm(context);
         case StepScreen::livenessInstruction: return new EKycStepThreeLivenessInstruction(context);
         case StepScreen::stepThreeLiveness: return new EKycStepThreeLiveness(context);
-        case StepScreen::success: return new UnavailableStepPage(context, target.screen);
     }
     return nullptr;
 }

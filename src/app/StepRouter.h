@@ -17,7 +17,6 @@ enum class StepScreen {
     stepFourPointOne,  // EKycStepFourPointOne, the personal details
     stepFourPointTwo,  // EKycStepFourPointTwo, the services
     stepFourConfirm,   // EKycStepFourConfirm, the declarations and terms before the final OTP
-    success,           // EKycSuccess, the opened account
 };
 
 struct StepTarget {
@@ -34,10 +33,9 @@ StepTarget routeAfterAccountChoice(const QString& lastStep);
 // The class name of a screen, as printed.
 QString screenName(StepScreen screen);
 
-// The page of a target. A screen that is not part of this build gives a neutral page that says so
-// (and prints "Screen <name> is not available in this build"). Null for StepScreen::none.
+// The page of a target; null for StepScreen::none.
 QWidget* createStepScreen(const BuildContext& context, const StepTarget& target);
-// The success screen with the final answer.
+// The success screen, which only the final answer opens.
 QWidget* createSuccessScreen(const BuildContext& context, const FinishResponseModel& answer);
 
 }  // namespace ekyc

@@ -15,6 +15,7 @@
 #include "components/EKycEditText.h"
 #include "helpers/app_data.h"
 #include "platform/Assets.h"
+#include "platform/NetworkImage.h"
 #include "step_four/EKycContract.h"
 #include "step_four/EKycStepFourNotifier.h"
 #include "step_four/EKycStepFourPointTwo.h"
@@ -25,6 +26,8 @@
 #include "step_four/components/choose_branch/EKycChooseBranch.h"
 #include "step_four/components/multiple_cards/EKycMultipleCards.h"
 #include "step_three/EKycStepThreeCamera.h"
+#include "step_three/EKycStepThreeLiveness.h"
+#include "step_three/EKycStepThreeLivenessNotifier.h"
 #include "step_three/EKycStepThreeNotifier.h"
 #include "success/EKycSuccess.h"
 
@@ -60,12 +63,19 @@ std::unique_ptr<EKycApp> FlowFixture::makeApp() {
     return await(ekycMain(*cameras_));
 }
 
+void FlowFixture::SetUp() {
+    // The liveness video runs its eight seconds five times faster.
+    EKycStepThreeLiveness::setTimeDivisorForTesting(5);
+    RegistrationFixture::SetUp();
+}
+
 void FlowFixture::TearDown() {
     waitUntil([this] {
         const auto& four = holder<EKycStepFourNotifier>();
         return !holder<EKycStepThreeNotifier>().isLoading() && !four.isLoading() && !four.isRegisterOTPLoading();
     });
     RegistrationFixture::TearDown();
+    EKycStepThreeLiveness::setTimeDivisorForTesting(1);
 }
 
 void FlowFixture::holdUp(const QString& name) {
@@ -76,6 +86,11 @@ void FlowFixture::holdUp(const QString& name) {
     ASSERT_GE(index, 0) << "no sample " << name.toStdString();
     scene_->show(index);
     // Frames already on their way still show the old picture; three new ones surely do not.
+    if (auto* liveness = qobject_cast<EKycStepThreeLiveness*>(top())) {
+        const long from = liveness->framesSeen();
+        ASSERT_TRUE(waitUntil([&] { return liveness->framesSeen() >= from + 3; }));
+        return;
+    }
     auto* screen = qobject_cast<EKycStepThreeCameraScreen*>(top());
     if (!screen) return;
     int fresh = 0;
@@ -96,6 +111,8 @@ void FlowFixture::page(const QString& name) {
 }
 
 void FlowFixture::walkRegistration(const QString& phone, const QString& pid) {
+    if (auto* logo = top()->findChild<NetworkImage*>("logo"))
+        waitUntil([logo] { return logo->isLoaded() || logo->hasFailed(); });
     page("step_one");
     typeInto(need("phoneField"), phone);
     typeInto(need("idField"), pid);
@@ -139,6 +156,29 @@ void FlowFixture::walkDocument() {
     ASSERT_TRUE(waitUntil([&] { return !holder<EKycStepThreeNotifier>().isLoading(); }));
     page("document_back_review");
     tap(need("continue"));
+}
+
+void FlowFixture::walkLiveness() {
+    ASSERT_TRUE(waitForTop("EKycStepThreeLivenessInstruction"));
+    page("liveness_instruction");
+    tap(need("start"));
+    ASSERT_TRUE(waitForTop("EKycStepThreeLiveness"));
+    auto* video = qobject_cast<EKycStepThreeLiveness*>(top());
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(waitUntil([&] {
+        return video->isCameraInitialized() && !video->isSwitchingCamera() && video->framesSeen() > 0 &&
+               video->faceValidation() && video->faceValidation()->isReady();
+    }));
+    holdUp("01-face.png");
+    const auto& button = holder<EKycStepThreeLivenessNotifier>();
+    ASSERT_TRUE(waitUntil([&] { return button.saptureButtonState() == EKycStepThreeLivenessNotifier::kReady; }));
+    page("liveness_ready");
+    tap(need("record"));
+    ASSERT_TRUE(waitUntil([&] { return video->isCountingDown(); }));
+    ASSERT_TRUE(waitUntil([&] { return video->countdown() < EKycStepThreeLiveness::kCountdownStart; }));
+    page("liveness_recording");
+    ASSERT_TRUE(waitUntil([&] { return button.saptureButtonState() == EKycStepThreeLivenessNotifier::kProcessing ||
+                                       routeNames().last() == "EKycStepFourPointOne"; }));
 }
 
 void FlowFixture::walkPersonalDetails() {

@@ -14,6 +14,7 @@ class FlowFixture : public RegistrationFixture {
 protected:
     void installHost(BinaryMessenger& host) override;
     std::unique_ptr<EKycApp> makeApp() override;
+    void SetUp() override;
     void TearDown() override;
 
     // Holds up the sample picture `name` (its file name without the folder) before the cameras.
@@ -25,6 +26,7 @@ protected:
     void walkRegistration(const QString& phone, const QString& pid);
     void walkAccountNumber();
     void walkDocument();
+    void walkLiveness();
     void walkPersonalDetails();
     void walkServices();
     void walkConfirmationAndContract();

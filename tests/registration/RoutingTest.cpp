@@ -75,13 +75,3 @@ TEST(StepRouter, OnceTheAccountNumberIsSettledAnEmptyLastStepLeadsToStepThree) {
     }
 }
 
-TEST(StepRouter, AScreenOfALaterStepThatIsNotBuiltSaysSoInsteadOfPretending) {
-    test::ConsoleCapture console;
-    for (StepScreen screen : {StepScreen::success}) {
-        std::unique_ptr<QWidget> page(createStepScreen(BuildContext(), {screen, {}}));
-        ASSERT_TRUE(page);
-        EXPECT_EQ(page->objectName(), "unavailable:" + screenName(screen));
-        EXPECT_TRUE(console.contains("Screen " + screenName(screen) + " is not available in this build"));
-    }
-    EXPECT_EQ(createStepScreen(BuildContext(), {}), nullptr);
-}
