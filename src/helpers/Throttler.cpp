@@ -2,15 +2,14 @@
 
 namespace ekyc {
 
-Throttler::Throttler(int milliseconds) : milliseconds_(milliseconds) { timer_.setSingleShot(true); }
+Throttler::Throttler(int milliseconds) : milliseconds_(milliseconds) {}
 
 void Throttler::run(const std::function<void()>& action) {
-    if (timer_.isActive()) return;
-    timer_.stop();
-    action();  // an exception leaves the timer unstarted, reaching the caller
-    timer_.start(milliseconds_);
+    if (!window_.hasExpired()) return;
+    action();  // an exception leaves the window closed, reaching the caller
+    window_ = QDeadlineTimer(milliseconds_, Qt::PreciseTimer);
 }
 
-void Throttler::dispose() { timer_.stop(); }
+void Throttler::dispose() { window_ = QDeadlineTimer(); }
 
 }  // namespace ekyc

@@ -1,10 +1,11 @@
 #pragma once
-#include <QTimer>
+#include <QDeadlineTimer>
 #include <functional>
 
 namespace ekyc {
 
-// Leading-edge throttle: runs the first call at once, drops calls while its interval runs.
+// Leading-edge throttle: runs the first call at once, drops calls while its interval runs. The interval
+// is kept by the clock, not by a timer event, so a busy event loop does not stretch it.
 class Throttler {
 public:
     explicit Throttler(int milliseconds);
@@ -13,7 +14,7 @@ public:
 
 private:
     int milliseconds_;
-    QTimer timer_;
+    QDeadlineTimer window_;  // expired when constructed
 };
 
 }  // namespace ekyc

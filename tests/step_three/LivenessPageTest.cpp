@@ -319,6 +319,8 @@ TEST_F(Liveness, TheSwitchTogglesTheCameraAndTheFaceChecksCamera) {
 }
 
 TEST_F(Liveness, LeavingWhileRecordingStopsTheCheckTheCameraAndTheCountdown) {
+    // In real time, so that the close surely comes while the countdown still runs.
+    EKycStepThreeLiveness::setTimeDivisorForTesting(1);
     startLiveness();
     ASSERT_TRUE(openVideoPage());
     recordTheFace();
