@@ -1,0 +1,519 @@
+// The liveness video page at 30 frames per second from the virtual camera, measured on its UI thread.
+// An event-loop probe (the application's notify) times every event the UI thread handles and sorts it:
+// a frame handed to the page (the face check takes one every 300 ms and copies it, and passes over the
+// rest), a message of the face-check workers (the verdict handling), a repaint (with the time of each
+// widget's painting), anything else. Printed:
+//  1. the UI-thread time per delivered frame (every event from one frame's delivery to the next), as
+//     median / p95 / max and as a share of the 33-ms frame time, with the UI thread's CPU clock beside it
+//     and, per kind of event, its page faults and how often the thread was preempted (a loaded machine);
+//  2. the verdict latency: from the hand-off of the frame whose verdict reaches the message line to the
+//     line showing it. The page lets one verdict a second through to the line and the face check takes a
+//     frame every 300 ms, by design; the probe blanks the line after each verdict, so the first verdict
+//     past the window shows as a change, and what is measured starts at the frame that produced it.
+// With the full-size random-weight models (tools/model_writer) in place of the bundled ones, on a drawn
+// face picture and on the turning-head video; then, when testdata/mediapipe has it, with the published
+// BlazeFace short-range model as the face detector, on a photograph. Goals are printed beside the
+// measures; nothing fails on time.
+//
+// How to run: cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DEKYC_BENCH=ON &&
+//   cmake --build build/bench --target liveness_bench && build/bench/bench/step_three/liveness_bench [seconds a run]
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/EKycApp.h"
+#include "app/StepRouter.h"
+#include "ekyc_sdk/ai_service/model_loader.h"
+#include "platform/Assets.h"
+#include "platform/BinaryMessenger.h"
+#include "platform/Console.h"
+#include "platform/MethodChannel.h"
+#include "platform/Navigator.h"
+#include "platform/virtual_camera/VirtualCameraService.h"
+#include "step_three/EKycStepThreeLiveness.h"
+#include "step_three/EKycStepThreeLivenessNotifier.h"
+#include "utils/ScopeExit.h"
+
+using namespace ekyc;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrameMs = 1000.0 / 30;
+constexpr double kUiGoalMs = 2.0;
+
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Spread {
+    std::size_t count = 0;
+    double median = 0, p95 = 0, max = 0;
+};
+
+Spread spread(std::vector<double> samples) {
+    Spread s;
+    s.count = samples.size();
+    if (samples.empty()) return s;
+    std::sort(samples.begin(), samples.end());
+    s.median = samples[samples.size() / 2];
+    s.p95 = samples[std::min(samples.size() - 1, samples.size() * 95 / 100)];
+    s.max = samples.back();
+    return s;
+}
+
+// Sees each event the UI thread handles at the top of its loop; events sent while one is handled are
+// part of it.
+class EventWatcher {
+public:
+    virtual ~EventWatcher() = default;
+    // Before the event; the receiver may be gone after it.
+    virtual void before(QObject* receiver, QEvent* event) = 0;
+    // `faults`: minor page faults while the event ran; `preempted`: times the thread was made to wait.
+    virtual void after(Clock::time_point start, Clock::time_point end, long faults, long preempted) = 0;
+    // A widget painted within a repaint.
+    virtual void painted(QObject* widget, double ms) = 0;
+};
+
+class ProbedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    void watch(EventWatcher* watcher) { watcher_ = watcher; }
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!watcher_ || QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
+        if (depth_ > 0) {
+            if (event->type() != QEvent::Paint) return QApplication::notify(receiver, event);
+            const auto start = Clock::now();
+            const bool handled = QApplication::notify(receiver, event);
+            watcher_->painted(receiver, msBetween(start, Clock::now()));
+            return handled;
+        }
+        // What the watcher itself sets off is not timed.
+        ++depth_;
+        const ScopeExit leave([this] { --depth_; });
+        watcher_->before(receiver, event);
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        const auto start = Clock::now();
+        const bool handled = QApplication::notify(receiver, event);
+        const auto end = Clock::now();
+        getrusage(RUSAGE_THREAD, &after);
+        watcher_->after(start, end, after.ru_minflt - before.ru_minflt, after.ru_nivcsw - before.ru_nivcsw);
+        return handled;
+    }
+
+private:
+    EventWatcher* watcher_ = nullptr;
+    int depth_ = 0;
+};
+
+enum Kind { kFrameTaken, kFramePassedOver, kReply, kRepaint, kOther, kKinds };
+constexpr const char* kKindNames[kKinds] = {"frame taken by the face check", "frame passed over",
+                                            "face-check worker message", "repaint", "other events"};
+
+// What the UI thread does for the liveness page, event by event.
+class PageProbe : public EventWatcher {
+public:
+    PageProbe(EKycStepThreeLiveness& page, EKycStepThreeLivenessNotifier& holder)
+        : page_(&page), holder_(&holder), message_(page.findChild<QLabel*>(QStringLiteral("message"))) {
+        // Blanked, so the next verdict the page lets through shows as a change.
+        holder.setLivenessMessage(QString());
+        if (message_) shown_ = message_->text();
+    }
+
+    void before(QObject* receiver, QEvent* event) override {
+        kind_ = classify(receiver, event);
+        const sdk::FaceValidation* check = page_ ? page_->faceValidation() : nullptr;
+        wasThrottled_ = !check || check->throttler.isActive();
+    }
+
+    void after(Clock::time_point start, Clock::time_point end, long faults, long preempted) override {
+        const double ms = msBetween(start, end);
+        if (kind_ == kFramePassedOver) {
+            // Only a frame that goes to the detection worker opens the face check's 300-ms window.
+            const sdk::FaceValidation* check = page_ ? page_->faceValidation() : nullptr;
+            if (!wasThrottled_ && check && check->throttler.isActive()) {
+                kind_ = kFrameTaken;
+                pending_ = Pending{start};
+            }
+            if (periodOpen_) frameMs_.push_back(periodMs_);
+            periodOpen_ = true;
+            periodMs_ = 0;
+        }
+        if (periodOpen_) periodMs_ += ms;
+        eventMs_[kind_].push_back(ms);
+        faults_[kind_] += faults;
+        preempted_[kind_] += preempted;
+        if (kind_ == kReply && pending_) {
+            pending_->uiMs += ms;
+            ++pending_->replies;
+        }
+        if (pending_ && kind_ == kFrameTaken) pending_->uiMs += ms;
+        watchMessage(end);
+    }
+
+    void painted(QObject* widget, double ms) override {
+        QString name = widget->objectName();
+        if (name.isEmpty()) name = QString::fromLatin1(widget->metaObject()->className());
+        paintMs_[name] += ms;
+    }
+
+    const std::vector<double>& frameMs() const { return frameMs_; }
+    // Milliseconds each widget spent painting, in all.
+    const std::map<QString, double>& paintMs() const { return paintMs_; }
+    const std::vector<double>& eventMs(Kind kind) const { return eventMs_[kind]; }
+    long faults(Kind kind) const { return faults_[kind]; }
+    long preempted(Kind kind) const { return preempted_[kind]; }
+    const std::vector<double>& latencyMs() const { return latencyMs_; }
+    const std::vector<double>& latencyUiMs() const { return latencyUiMs_; }
+    int throughLivenessModel() const { return throughLivenessModel_; }
+
+private:
+    struct Pending {
+        Clock::time_point start;
+        double uiMs = 0;  // of the hand-off and the replies since
+        int replies = 0;
+    };
+
+    Kind classify(QObject* receiver, QEvent* event) const {
+        switch (event->type()) {
+            case QEvent::UpdateRequest:
+            case QEvent::UpdateLater:
+            case QEvent::Paint:
+            case QEvent::Expose: return kRepaint;
+            case QEvent::MetaCall:
+                // The virtual camera hands its frames over through calls queued to the controller, the
+                // face-check workers their replies and console lines through calls queued to a plain object.
+                if (page_ && receiver == static_cast<QObject*>(page_->controller())) return kFramePassedOver;
+                if (receiver->metaObject() == &QObject::staticMetaObject) return kReply;
+                return kOther;
+            default: return kOther;
+        }
+    }
+
+    void watchMessage(Clock::time_point end) {
+        if (!message_ || message_->text() == shown_) return;
+        shown_ = message_->text();
+        if (shown_.isEmpty()) return;
+        if (kind_ == kReply && pending_) {
+            latencyMs_.push_back(msBetween(pending_->start, end));
+            latencyUiMs_.push_back(pending_->uiMs);
+            // A verdict without the liveness model comes with the detection reply, the only message.
+            if (pending_->replies >= 2) ++throughLivenessModel_;
+        }
+        pending_.reset();
+        // Blanked, so the next verdict the page lets through shows as a change.
+        if (holder_) holder_->setLivenessMessage(QString());
+        shown_ = message_->text();
+    }
+
+    QPointer<EKycStepThreeLiveness> page_;
+    QPointer<EKycStepThreeLivenessNotifier> holder_;
+    QPointer<QLabel> message_;
+    QString shown_;
+    Kind kind_ = kOther;
+    bool wasThrottled_ = true;
+    bool periodOpen_ = false;
+    double periodMs_ = 0;
+    std::vector<double> frameMs_;
+    std::array<std::vector<double>, kKinds> eventMs_;
+    std::array<long, kKinds> faults_{}, preempted_{};
+    std::optional<Pending> pending_;
+    std::map<QString, double> paintMs_;
+    std::vector<double> latencyMs_, latencyUiMs_;
+    int throughLivenessModel_ = 0;
+};
+
+// An asset root like the module's own, with the bundled models replaced by the full-size ones.
+class FullSizeModelAssets {
+public:
+    FullSizeModelAssets() {
+        const QDir bundled(Assets::path(QString()));
+        QDir assets(folder_.path());
+        if (!folder_.isValid() || !assets.mkpath(QStringLiteral("assets/models"))) return;
+        assets.cd(QStringLiteral("assets"));
+        for (const QString& entry : bundled.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (entry != QLatin1String("models") && !QFile::link(bundled.filePath(entry), assets.filePath(entry))) return;
+        for (const Swap& swap : kSwaps) {
+            const QString generated = QStringLiteral(EKYC_GENERATED_MODELS_DIR "/") + QLatin1String(swap.generated);
+            if (!QFileInfo::exists(generated)) {
+                std::printf("%s missing; build the full_size_models target first\n", qPrintable(generated));
+                return;
+            }
+            if (!QFile::link(generated, assets.filePath(QLatin1String(swap.asset)))) return;
+        }
+        ok_ = true;
+    }
+    bool ok() const { return ok_; }
+    QString root() const { return folder_.path(); }
+
+private:
+    struct Swap {
+        const char* asset;
+        const char* generated;
+    };
+    static constexpr Swap kSwaps[] = {
+        {sdk::kFaceDetectionModel, "blazeface_256_fp16.tflite"},
+        {sdk::kFaceLivenessModel, "mobilenetv2_0.25_224_6classes.tflite"},
+        {sdk::kCardLivenessModel, "mobilenetv2_1.0_224_26classes.tflite"},
+    };
+    QTemporaryDir folder_;
+    bool ok_ = false;
+};
+
+void runFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (Clock::now() > until) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+struct Run {
+    const char* name;
+    QString scene;     // a picture or a video the camera films
+    QString detector;  // the face-detector setting; empty: the full-size random-weight detector
+};
+
+void printSpread(const char* label, const Spread& s, const char* unit = "ms") {
+    std::printf("%s median %.3f %s | p95 %.3f %s | max %.3f %s", label, s.median, unit, s.p95, unit, s.max, unit);
+}
+
+// Where the repaints' time goes: the widgets that took most, the rest, and what Qt does around the
+// painting (composing the backing store and flushing it).
+void printRepaintBreakdown(const PageProbe& probe, long frames) {
+    constexpr std::size_t kShown = 5;
+    std::vector<std::pair<double, QString>> widgets;
+    double painting = 0;
+    for (const auto& [name, ms] : probe.paintMs()) {
+        widgets.push_back({ms, name});
+        painting += ms;
+    }
+    std::sort(widgets.rbegin(), widgets.rend());
+    double repaints = 0;
+    for (double ms : probe.eventMs(kRepaint)) repaints += ms;
+    double others = 0;
+    std::printf("    repaint, mean per frame by widget:");
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        if (i < kShown)
+            std::printf(" %s %.3f ms |", qPrintable(widgets[i].second), widgets[i].first / double(frames));
+        else
+            others += widgets[i].first;
+    }
+    std::printf(" the other widgets %.3f ms | composing and flushing %.3f ms\n", others / double(frames),
+                std::max(0.0, repaints - painting) / double(frames));
+}
+
+void report(const PageProbe& probe, long frames, double seconds, double cpuMs) {
+    std::printf("  %ld frames in %.1f s (%.1f a second)\n", frames, seconds, double(frames) / seconds);
+    if (frames <= 0) return;
+    const Spread perFrame = spread(probe.frameMs());
+    printSpread("  UI thread per frame:", perFrame);
+    std::printf(" = %.1f%% / %.1f%% / %.1f%% of the %.1f-ms frame time\n", 100 * perFrame.median / kFrameMs,
+                100 * perFrame.p95 / kFrameMs, 100 * perFrame.max / kFrameMs, kFrameMs);
+    std::printf("    goal under %.0f ms a frame: median %s, p95 %s; UI thread's CPU clock %.3f ms a frame\n", kUiGoalMs,
+                perFrame.median < kUiGoalMs ? "met" : "NOT met", perFrame.p95 < kUiGoalMs ? "met" : "NOT met",
+                cpuMs / double(frames));
+    for (int kind = 0; kind < kKinds; ++kind) {
+        const Spread s = spread(probe.eventMs(Kind(kind)));
+        std::printf("    %-30s %5.2f a frame,", kKindNames[kind], double(s.count) / double(frames));
+        printSpread(" each", s);
+        std::printf(" | %ld page faults, preempted %ld times\n", probe.faults(Kind(kind)), probe.preempted(Kind(kind)));
+    }
+    printRepaintBreakdown(probe, frames);
+
+    const Spread latency = spread(probe.latencyMs());
+    printSpread("  Verdict latency, frame taken -> message line:", latency);
+    std::printf(" (%zu verdicts, %d through the liveness model)\n", latency.count, probe.throughLivenessModel());
+    if (latency.count == 0) {
+        std::printf("    no verdict reached the message line\n");
+        return;
+    }
+    std::printf("    goal within one frame time (%.1f ms) after the throttle window: median %s, p95 %s; of it on the "
+                "UI thread: median %.3f ms, the rest in the workers and the queues\n",
+                kFrameMs, latency.median <= kFrameMs ? "met" : "NOT met", latency.p95 <= kFrameMs ? "met" : "NOT met",
+                spread(probe.latencyUiMs()).median);
+}
+
+const char* kConfig = R"({"partner_code":"KORVEL_PARTNER","color":"#00A651","env":"dev"})";
+
+// The page on its own camera for `seconds` after a warm-up, measured by the probe.
+void measure(ProbedApplication& app, const Run& run, double seconds) {
+    std::printf("\n%s\n", run.name);
+    if (run.detector.isEmpty())
+        qunsetenv("EKYC_FACE_DETECTION_MODEL");
+    else
+        qputenv("EKYC_FACE_DETECTION_MODEL", run.detector.toUtf8());
+
+    LocalBinaryMessenger messenger;
+    BinaryMessenger::setDefaultMessenger(&messenger.moduleSide());
+    MethodChannel(QStringLiteral("config"), &messenger.hostSide()).setMethodCallHandler([](const MethodCall&) -> QVariant {
+        return QString::fromLatin1(kConfig);
+    });
+    MethodChannel(QStringLiteral("event"), &messenger.hostSide()).setMethodCallHandler([](const MethodCall&) -> QVariant {
+        return {};
+    });
+    VirtualCameraService cameras(std::make_shared<VirtualScene>(QStringList{run.scene}));
+    {
+        EKycApp ekyc(cameras.options().cameras, &cameras);
+        ekyc.window().show();
+        Navigator& navigator = ekyc.window().navigator();
+        navigator.push(createStepScreen(ekyc.buildContext(), {StepScreen::stepThreeLiveness, {}}));
+        QPointer<EKycStepThreeLiveness> page = qobject_cast<EKycStepThreeLiveness*>(navigator.topRoute()->content());
+        const bool ready = page && waitUntil(
+                                       [&] {
+                                           return page->isCameraInitialized() && page->framesSeen() > 0 &&
+                                                  page->faceValidation() && page->faceValidation()->isReady();
+                                       },
+                                       20000);
+        if (!ready) {
+            std::printf("  the page's camera or face check did not start\n");
+        } else {
+            const QSize frame = cameras.frameSize(ResolutionPreset::high);
+            std::printf("  %dx%d frames, the page %dx%d\n", frame.width(), frame.height(), page->width(),
+                        page->height());
+            runFor(2000);  // warm-up: pools filled, models run, pixmaps scaled
+            PageProbe probe(*page, ekyc.providers().read<EKycStepThreeLivenessNotifier>());
+            const long framesBefore = page->framesSeen();
+            const double cpuBefore = threadCpuMs();
+            const auto start = Clock::now();
+            app.watch(&probe);
+            runFor(int(seconds * 1000));
+            app.watch(nullptr);
+            const double elapsed = msBetween(start, Clock::now()) / 1000;
+            report(probe, page->framesSeen() - framesBefore, elapsed, threadCpuMs() - cpuBefore);
+        }
+    }
+    QCoreApplication::processEvents();
+    BinaryMessenger::setDefaultMessenger(nullptr);
+}
+
+// The portrait held up with its face in the page's oval (the face sits at 52 % across and 40 % down it).
+QString photographScene(const QString& photo, const QTemporaryDir& folder) {
+    const QImage portrait(photo);
+    if (portrait.isNull()) return {};
+    QImage frame(720, 1280, QImage::Format_RGB32);
+    frame.fill(QColor(128, 128, 128));
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF shown = QSizeF(portrait.size()) * 2.1;
+    painter.drawImage(QRectF(QPointF(360 - 0.52 * shown.width(), 520 - 0.40 * shown.height()), shown), portrait);
+    painter.end();
+    const QString file = folder.filePath(QStringLiteral("photograph.png"));
+    return frame.save(file) ? file : QString();
+}
+
+QString machine() {
+    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
+    QString model = QStringLiteral("unknown CPU");
+    if (cpuinfo.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : cpuinfo.readAll().split('\n'))
+            if (line.startsWith("model name")) {
+                model = QString::fromUtf8(line.mid(line.indexOf(':') + 1)).trimmed();
+                break;
+            }
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    const QString load = loadavg.open(QIODevice::ReadOnly) ? QString::fromUtf8(loadavg.readAll()).section(' ', 0, 2) : QString();
+    return QStringLiteral("%1, %2 cores, load average %3").arg(model).arg(QThread::idealThreadCount()).arg(load);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ProbedApplication app(argc, argv);
+    const double seconds = argc > 1 ? std::max(3.0, std::atof(argv[1])) : 20.0;
+
+    // The page's console lines cost what writing them costs, without filling the report.
+    FILE* discard = std::fopen("/dev/null", "w");
+    Console::setSink([discard](const QString& line) {
+        if (!discard) return;
+        const QByteArray utf8 = line.toUtf8();
+        std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), discard);
+        std::fputc('\n', discard);
+        std::fflush(discard);
+    });
+
+#ifdef NDEBUG
+    const char* build = "release build";
+#else
+    const char* build = "debug build: not representative";
+#endif
+    std::printf("liveness page benchmark (%s, Qt platform %s, %.0f s a run)\n%s\n", build,
+                qPrintable(QGuiApplication::platformName()), seconds, qPrintable(machine()));
+
+    // Read before the asset root moves.
+    const QString face = Assets::path(QStringLiteral("samples/face/01-face.png"));
+    const QString turning = Assets::path(QStringLiteral("samples/face/10-turning-head.mp4"));
+    FullSizeModelAssets assets;
+    if (!assets.ok()) {
+        std::printf("could not lay out the full-size models\n");
+        return 0;
+    }
+    qputenv("EKYC_ASSET_ROOT", assets.root().toUtf8());
+
+    std::vector<Run> runs = {
+        {"Full-size random-weight models, the drawn face picture held still", face, {}},
+        {"Full-size random-weight models, the turning-head video", turning, {}},
+    };
+    const QString blazeFace = QStringLiteral(EKYC_TESTDATA_DIR "/mediapipe/face_detection_short_range.tflite");
+    // Debian's python-matplotlib-data ships this portrait.
+    const QString portrait = QStringLiteral("/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg");
+    QTemporaryDir scenes;
+    if (QFileInfo::exists(blazeFace)) {
+        const QString photograph = QFileInfo::exists(portrait) ? photographScene(portrait, scenes) : QString();
+        if (!photograph.isEmpty())
+            runs.push_back({"BlazeFace short-range detector and the full-size liveness model, a photograph", photograph,
+                            blazeFace});
+        else
+            runs.push_back({"BlazeFace short-range detector and the full-size liveness model, the drawn face", face,
+                            blazeFace});
+    } else {
+        std::printf("(%s missing: run scripts/setup.sh for the BlazeFace run)\n", qPrintable(blazeFace));
+    }
+    for (const Run& run : runs) measure(app, run, seconds);
+
+    Console::setSink(nullptr);
+    if (discard) std::fclose(discard);
+    return 0;
+}
