@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "HostChannels.h"
+#include "VncDragScroll.h"
 #include "app/EKycApp.h"
 #include "platform/BinaryMessenger.h"
 #include "platform/Platform.h"
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    VncDragScroll dragScroll;
+    if (QGuiApplication::platformName() == QLatin1String("vnc")) app.installEventFilter(&dragScroll);
     QApplication::setApplicationName("ekyc-host");
 
     QCommandLineParser parser;
