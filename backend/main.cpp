@@ -1,6 +1,7 @@
 // The local onboarding back end for tests and the demo: HTTP on 127.0.0.1 and, with a
 // certificate, HTTPS. Prints the address of each listener, then serves until SIGINT/SIGTERM.
 #include <QGuiApplication>
+#include <sys/socket.h>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -98,6 +99,12 @@ void serve(httplib::Server& server, backend::Onboarding& onboarding, backend::Te
     server.Get(".*", handler);
     server.Post(".*", handler);
     server.set_payload_max_length(64 * 1024 * 1024);
+    // Address reuse only: with the library's default (SO_REUSEPORT) a second back end on the same
+    // port would share its connections with the first instead of being refused.
+    server.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
         response.status = 500;
         response.set_content(R"({"status":"FAIL","code":"SYS-500","message":"Hệ thống đang bận, vui lòng thử lại sau"})",

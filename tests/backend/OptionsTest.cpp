@@ -1,5 +1,7 @@
-// The back end refuses a bad command line with its usage and status 2, before it listens.
+// The back end refuses a bad command line with its usage and status 2, before it listens, and a
+// port another back end already serves.
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "support/BackendProcess.h"
@@ -38,5 +40,30 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCommandLine{"TlsLetters", {"--no-http", "--tls-port", "x", "--tls-cert", "c.pem", "--tls-key", "k.pem"}},
                     BadCommandLine{"UnknownOption", {"--verbose"}}),
     [](const testing::TestParamInfo<BadCommandLine>& info) { return std::string(info.param.name); });
+
+TEST(BackendPort, APortAnotherBackEndServesIsRefused) {
+    QProcess first;
+    first.start(ekyc::test::BackendProcess::executable(), {"--port", "0"});
+    ASSERT_TRUE(first.waitForStarted(20'000));
+    QByteArray out;
+    const QRegularExpression address(QStringLiteral("listening on http://127.0.0.1:(\\d+)/"));
+    QRegularExpressionMatch match;
+    while (!(match = address.match(QString::fromUtf8(out))).hasMatch() && first.waitForReadyRead(20'000))
+        out += first.readAllStandardOutput();
+    out += first.readAllStandardOutput();
+    match = address.match(QString::fromUtf8(out));
+    ASSERT_TRUE(match.hasMatch()) << out.toStdString();
+
+    QProcess second;
+    second.start(ekyc::test::BackendProcess::executable(), {"--port", match.captured(1)});
+    const bool ended = second.waitForFinished(20'000);
+    if (!ended) second.kill();
+    EXPECT_TRUE(ended) << "a second back end took the same port";
+    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("cannot listen"));
+    first.kill();
+    first.waitForFinished();
+    second.waitForFinished();
+}
 
 }  // namespace
