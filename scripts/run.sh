@@ -62,6 +62,10 @@ fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   vnc_port=${EKYC_VNC_PORT:-5900}
+  if (exec 3<>"/dev/tcp/127.0.0.1/$vnc_port") 2>/dev/null; then
+    echo "port $vnc_port is taken (another run?); set EKYC_VNC_PORT to serve the window elsewhere" >&2
+    exit 1
+  fi
   echo "no display: connect a VNC viewer to 127.0.0.1:$vnc_port"
   export QT_QPA_PLATFORM="vnc:size=390x844:port=$vnc_port"
 fi
