@@ -6,8 +6,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
+# Line tables only (-g1): the sanitizers' reports keep their file and line, and the build takes
+# about a third less time than with full debug information.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEKYC_SANITIZE=ON -DEKYC_BENCH=OFF \
-      -DCMAKE_CXX_FLAGS="-O1" >/dev/null
+      -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1" >/dev/null
 cmake --build build/test -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
