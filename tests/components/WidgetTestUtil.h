@@ -7,6 +7,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdlib>
+#include <optional>
+
+#include "helpers/app_config.h"
 
 namespace ekyc::test {
 
@@ -39,6 +42,12 @@ public:
     }
     QVBoxLayout* column;
 };
+
+// The host's configuration with only the brand colour given.
+inline void setBrandColour(const QString& colour) {
+    AppConfig::instance().setConfig(std::nullopt, colour, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                    std::nullopt, std::nullopt);
+}
 
 // Types text the way a phone keyboard commits it (QTest::keyClicks cannot send Vietnamese).
 inline void commit(QWidget* widget, const QString& text) {

@@ -32,8 +32,7 @@ const QColor kBrand(0x15, 0x65, 0xC0);
 class WidgetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppConfig::instance().setConfig(std::nullopt, QStringLiteral("#1565C0"), std::nullopt, std::nullopt,
-                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+        test::setBrandColour(QStringLiteral("#1565C0"));
     }
 };
 
@@ -135,8 +134,7 @@ TEST_F(WidgetsTest, PrimaryButtonFollowsTheBrandColourAtPaintTime) {
     test::Page page;
     auto* button = page.add(new EKycButtonAction(QStringLiteral("Bắt đầu"), true, false, [] {}));
     page.showLaidOut();
-    AppConfig::instance().setConfig(std::nullopt, QStringLiteral("#E10700"), std::nullopt, std::nullopt, std::nullopt,
-                                    std::nullopt, std::nullopt, std::nullopt);
+    test::setBrandColour(QStringLiteral("#E10700"));
     EXPECT_TRUE(near(shownColor(button, {6, button->height() / 2}), QColor(0xE1, 0x07, 0x00)));
 }
 

@@ -1,33 +1,27 @@
 // The published BlazeFace short-range model on a real photograph, through the frame conversion.
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
 #include <QImage>
 
 #include "ekyc_sdk/ai_service/detector.h"
 #include "ekyc_sdk/utils/inage_utils.h"
 #include "frames.h"
+#include "support/RealFaceModel.h"
 
 namespace ekyc::sdk {
 namespace {
 
-// Debian's python-matplotlib-data ships this portrait (Grace Hopper, 512 x 600).
-const char* kPhoto = "/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg";
-const QString kModel = QStringLiteral(EKYC_TESTDATA_DIR "/mediapipe/face_detection_short_range.tflite");
-
-// Where the face is in the photograph, in fractions: between the eyes and the mouth.
-constexpr double kFaceX = 0.52, kFaceY = 0.40;
+using ekyc::test::kPortrait;
+using ekyc::test::kRealFaceModel;
+constexpr double kFaceX = ekyc::test::kPortraitFaceX, kFaceY = ekyc::test::kPortraitFaceY;
 
 class RealModelTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!QFileInfo::exists(kModel))
-            GTEST_SKIP() << "BlazeFace model missing (" << kModel.toStdString() << "); run scripts/setup.sh";
-        if (!QFileInfo::exists(kPhoto))
-            GTEST_SKIP() << "photograph missing (" << kPhoto << "); install python-matplotlib-data";
-        photo = QImage(kPhoto).convertToFormat(QImage::Format_RGBA8888);
+        if (const std::string missing = ekyc::test::missingRealFaceInputs(); !missing.empty()) GTEST_SKIP() << missing;
+        photo = QImage(kPortrait).convertToFormat(QImage::Format_RGBA8888);
         ASSERT_FALSE(photo.isNull());
-        interpreter = tflr::Interpreter::fromFile(kModel.toStdString());
+        interpreter = tflr::Interpreter::fromFile(kRealFaceModel.toStdString());
     }
 
     QImage photo;

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QListView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -30,6 +29,8 @@
 #include "step_three/EKycStepThreeLivenessNotifier.h"
 #include "step_three/EKycStepThreeNotifier.h"
 #include "success/EKycSuccess.h"
+#include "support/CameraScreenProbe.h"
+#include "support/SearchableListProbe.h"
 
 namespace ekyc::test {
 namespace {
@@ -85,24 +86,11 @@ void FlowFixture::holdUp(const QString& name) {
         if (QFileInfo(sources[i]).fileName() == name) index = i;
     ASSERT_GE(index, 0) << "no sample " << name.toStdString();
     scene_->show(index);
-    // Frames already on their way still show the old picture; three new ones surely do not.
     if (auto* liveness = qobject_cast<EKycStepThreeLiveness*>(top())) {
-        const long from = liveness->framesSeen();
-        ASSERT_TRUE(waitUntil([&] { return liveness->framesSeen() >= from + 3; }));
-        return;
+        ASSERT_TRUE(waitForFreshFrames(*liveness));
+    } else if (auto* screen = qobject_cast<EKycStepThreeCameraScreen*>(top())) {
+        ASSERT_TRUE(waitForFreshFrames(*screen));
     }
-    auto* screen = qobject_cast<EKycStepThreeCameraScreen*>(top());
-    if (!screen) return;
-    int fresh = 0;
-    const sdk::CameraImage* last = screen->latestFrame().get();
-    ASSERT_TRUE(waitUntil([&] {
-        const sdk::CameraImage* now = screen->latestFrame().get();
-        if (now && now != last) {
-            last = now;
-            ++fresh;
-        }
-        return fresh >= 3;
-    }));
 }
 
 void FlowFixture::page(const QString& name) {
@@ -134,28 +122,26 @@ void FlowFixture::shootFor(const QString& screen) {
     ASSERT_TRUE(waitForTop(screen));
     auto* camera = qobject_cast<EKycStepThreeCameraScreen*>(top());
     ASSERT_TRUE(camera);
-    ASSERT_TRUE(waitUntil([&] { return camera->isCameraInitialized() && camera->latestFrame() && !camera->isSwitchingCamera(); }));
+    ASSERT_TRUE(waitUntil([&] { return showsLivePicture(*camera); }));
 }
 
 void FlowFixture::walkDocument() {
     page("document_introduction");
     tap(need("start"));
-    shootFor("EKycStepThreeFrontCamera");
-    holdUp("1-front.png");
-    page("document_front");
-    click(need("shutter"));
-    ASSERT_TRUE(waitForTop("EKycStepThreeFrontCameraReview"));
-    ASSERT_TRUE(waitUntil([&] { return !holder<EKycStepThreeNotifier>().isLoading(); }));
-    page("document_front_review");
-    tap(need("continue"));
-    shootFor("EKycStepThreeBackCamera");
-    holdUp("2-back.png");
-    page("document_back");
-    click(need("shutter"));
-    ASSERT_TRUE(waitForTop("EKycStepThreeBackCameraReview"));
-    ASSERT_TRUE(waitUntil([&] { return !holder<EKycStepThreeNotifier>().isLoading(); }));
-    page("document_back_review");
-    tap(need("continue"));
+    const struct {
+        QString screen, sample, page;
+    } sides[] = {{"EKycStepThreeFrontCamera", "1-front.png", "document_front"},
+                 {"EKycStepThreeBackCamera", "2-back.png", "document_back"}};
+    for (const auto& side : sides) {
+        shootFor(side.screen);
+        holdUp(side.sample);
+        page(side.page);
+        click(need("shutter"));
+        ASSERT_TRUE(waitForTop(side.screen + "Review"));
+        ASSERT_TRUE(waitUntil([&] { return !holder<EKycStepThreeNotifier>().isLoading(); }));
+        page(side.page + "_review");
+        tap(need("continue"));
+    }
 }
 
 void FlowFixture::walkLiveness() {
@@ -213,15 +199,7 @@ void FlowFixture::walkServices() {
         auto* list = qobject_cast<EKycSearchableList*>(top());
         ASSERT_TRUE(list);
         if (name.startsWith("Korvel")) page("branch_list");
-        const auto entries = list->filteredItems();
-        int row = -1;
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].name == name) row = int(i);
-        ASSERT_GE(row, 0) << name.toStdString();
-        QListView* view = list->list();
-        view->scrollTo(view->model()->index(row, 0));
-        QApplication::processEvents();
-        click(view->viewport(), view->visualRect(view->model()->index(row, 0)).center());
+        ASSERT_NO_FATAL_FAILURE(tapEntry(list, name));
         ASSERT_TRUE(waitUntil([&] { return top() == services; }));
     }
     if (auto* focused = QApplication::focusWidget()) focused->clearFocus();

@@ -48,6 +48,11 @@ struct Pictures {
     }
 };
 
+// A scene of one picture or video.
+std::shared_ptr<VirtualScene> sceneOf(const QString& source) {
+    return std::make_shared<VirtualScene>(QStringList{source});
+}
+
 // A controller with its stream collected.
 struct Camera {
     std::shared_ptr<CameraController> controller;
@@ -88,11 +93,8 @@ std::string rgb(QRgb pixel) {
 
 TEST(VirtualCamera, FramesShowThePictureInTheAndroidYuvLayoutAtTheChosenSize) {
     Pictures pictures;
-    VirtualCameraOptions options;
-    options.frameSize = {90, 160};
-    options.format = sdk::ImageFormatGroup::yuv420;
-    VirtualCameraService service(std::make_shared<VirtualScene>(QStringList{pictures.solid("a.png", QColor(30, 60, 200))}),
-                                 options);
+    VirtualCameraService service(sceneOf(pictures.solid("a.png", QColor(30, 60, 200))),
+                                 {.frameSize = {90, 160}, .format = sdk::ImageFormatGroup::yuv420});
     Camera camera(service);
     camera.open();
     ASSERT_TRUE(camera.waitFrames(2));
@@ -120,11 +122,8 @@ TEST(VirtualCamera, FramesShowThePictureInTheAndroidYuvLayoutAtTheChosenSize) {
 
 TEST(VirtualCamera, FramesInTheIosBgraLayoutCarryBlueGreenRedAlphaBytes) {
     Pictures pictures;
-    VirtualCameraOptions options;
-    options.frameSize = {64, 48};
-    options.format = sdk::ImageFormatGroup::bgra8888;
-    VirtualCameraService service(std::make_shared<VirtualScene>(QStringList{pictures.solid("a.png", QColor(10, 120, 240))}),
-                                 options);
+    VirtualCameraService service(sceneOf(pictures.solid("a.png", QColor(10, 120, 240))),
+                                 {.frameSize = {64, 48}, .format = sdk::ImageFormatGroup::bgra8888});
     Camera camera(service);
     camera.open();
     ASSERT_TRUE(camera.waitFrames(1));
@@ -143,12 +142,9 @@ TEST(VirtualCamera, FramesInTheIosBgraLayoutCarryBlueGreenRedAlphaBytes) {
 
 TEST(VirtualCamera, APictureOfAnotherShapeIsCutEquallyFromBothSides) {
     Pictures pictures;
-    VirtualCameraOptions options;
-    options.frameSize = {100, 100};
-    options.format = sdk::ImageFormatGroup::yuv420;
     // 400 x 100: the centre 100 x 100 is kept, half red and half blue.
-    VirtualCameraService service(std::make_shared<VirtualScene>(QStringList{pictures.split("wide.png", {400, 100})}),
-                                 options);
+    VirtualCameraService service(sceneOf(pictures.split("wide.png", {400, 100})),
+                                 {.frameSize = {100, 100}, .format = sdk::ImageFormatGroup::yuv420});
     Camera camera(service);
     camera.open();
     ASSERT_TRUE(camera.waitFrames(1));
@@ -159,12 +155,9 @@ TEST(VirtualCamera, APictureOfAnotherShapeIsCutEquallyFromBothSides) {
 
 TEST(VirtualCamera, TheNextPictureReachesEveryOpenCameraAndWrapsAround) {
     Pictures pictures;
-    VirtualCameraOptions options;
-    options.frameSize = {32, 32};
-    options.format = sdk::ImageFormatGroup::yuv420;
     auto scene = std::make_shared<VirtualScene>(
         QStringList{pictures.solid("1.png", QColor(200, 30, 30)), pictures.solid("2.png", QColor(30, 200, 30))});
-    VirtualCameraService service(scene, options);
+    VirtualCameraService service(scene, {.frameSize = {32, 32}, .format = sdk::ImageFormatGroup::yuv420});
     Camera back(service, 0), front(service, 1);
     back.open();
     front.open();
@@ -206,10 +199,7 @@ TEST(VirtualCamera, AListOfPathsPlaysInItsOrderEachSourceOnce) {
 
 TEST(VirtualCamera, StateRulesOfTheController) {
     Pictures pictures;
-    VirtualCameraOptions options;
-    options.frameSize = {32, 32};
-    VirtualCameraService service(std::make_shared<VirtualScene>(QStringList{pictures.solid("a.png", Qt::gray)}),
-                                 options);
+    VirtualCameraService service(sceneOf(pictures.solid("a.png", Qt::gray)), {.frameSize = {32, 32}, .format = std::nullopt});
     Camera camera(service);
     auto& controller = *camera.controller;
     try {
@@ -240,7 +230,7 @@ TEST(VirtualCamera, AnUnreadablePictureFailsTheOpening) {
     broken.write("not a picture");
     broken.close();
     test::ConsoleCapture console;
-    VirtualCameraService service(std::make_shared<VirtualScene>(QStringList{broken.fileName()}));
+    VirtualCameraService service(sceneOf(broken.fileName()));
     Camera camera(service);
     try {
         await(camera.controller->initialize());
@@ -287,11 +277,8 @@ TEST(VirtualCamera, RecordingGivesAnMp4OfTheFramesPlayedMeanwhile) {
     for (const auto format : {sdk::ImageFormatGroup::yuv420, sdk::ImageFormatGroup::bgra8888}) {
         SCOPED_TRACE(static_cast<int>(format));
         Pictures pictures;
-        VirtualCameraOptions options;
-        options.frameSize = {160, 288};
-        options.format = format;
-        VirtualCameraService service(
-            std::make_shared<VirtualScene>(QStringList{pictures.solid("a.png", QColor(220, 40, 40))}), options);
+        VirtualCameraService service(sceneOf(pictures.solid("a.png", QColor(220, 40, 40))),
+                                     {.frameSize = {160, 288}, .format = format});
         Camera camera(service);
         camera.open();
         const auto [path, played] = record(camera, 12);
@@ -310,18 +297,14 @@ TEST(VirtualCamera, RecordingGivesAnMp4OfTheFramesPlayedMeanwhile) {
 TEST(VirtualCamera, AVideoIsPlayedFrameByFrame) {
     // A recording of a green picture, played back by a second camera.
     Pictures pictures;
-    VirtualCameraOptions options;
-    options.frameSize = {96, 96};
-    options.format = sdk::ImageFormatGroup::yuv420;
-    VirtualCameraService recorder(
-        std::make_shared<VirtualScene>(QStringList{pictures.solid("g.png", QColor(40, 200, 60))}), options);
+    VirtualCameraService recorder(sceneOf(pictures.solid("g.png", QColor(40, 200, 60))),
+                                  {.frameSize = {96, 96}, .format = sdk::ImageFormatGroup::yuv420});
     Camera source(recorder);
     source.open();
     const QString video = record(source, 6).first;
     await(source.controller->dispose());
 
-    options.frameSize = {48, 64};
-    VirtualCameraService player(std::make_shared<VirtualScene>(QStringList{video}), options);
+    VirtualCameraService player(sceneOf(video), {.frameSize = {48, 64}, .format = sdk::ImageFormatGroup::yuv420});
     Camera camera(player);
     camera.open();
     ASSERT_TRUE(camera.waitFrames(10)) << "the video plays on from its start";
@@ -332,10 +315,7 @@ TEST(VirtualCamera, AVideoIsPlayedFrameByFrame) {
 
 TEST(VirtualCamera, ARecordingNobodyStoppedIsThrownAwayWithTheCamera) {
     Pictures pictures;
-    VirtualCameraOptions options;
-    options.frameSize = {64, 64};
-    VirtualCameraService service(std::make_shared<VirtualScene>(QStringList{pictures.solid("a.png", Qt::gray)}),
-                                 options);
+    VirtualCameraService service(sceneOf(pictures.solid("a.png", Qt::gray)), {.frameSize = {64, 64}, .format = std::nullopt});
     Camera camera(service);
     camera.open();
     await(camera.controller->startVideoRecording());

@@ -10,36 +10,19 @@
 #include "ekyc_otp/EKycOTPNotifier.h"
 #include "ekyc_otp/EKycOtp.h"
 #include "helpers/ToastHelper.h"
-#include "helpers/app_data.h"
 #include "platform/MethodChannel.h"
-#include "platform/Platform.h"
 #include "step_one/EKycStepOneNotifier.h"
 #include "step_two/EKycStepTwoNotifier.h"
 
 namespace ekyc::test {
 
-void RegistrationFixture::SetUpTestSuite() {
-    backend_ = std::make_unique<BackendProcess>(QStringList{"--port", "0", "--otp", kTestOtp});
-}
-
-void RegistrationFixture::TearDownTestSuite() { backend_.reset(); }
-
 void RegistrationFixture::SetUp() {
-    ASSERT_TRUE(backend_ && backend_->isRunning());
-    backend_->reset();
-    console = std::make_unique<ConsoleCapture>();
-    ToastHelper::setDisplayMsForTesting(150);
+    ASSERT_NO_FATAL_FAILURE(ModuleFixture::SetUp());
     EKycOtp::setTickMsForTesting(0);
-    qputenv("EKYC_BASE_URL_DEV", backend_->httpBase().toUtf8());
-    AppData::instance().setValue(QStringLiteral("JWT"), QString());
-    Platform::setCurrent(PlatformKind::other);
-
-    messenger_ = std::make_unique<LocalBinaryMessenger>();
-    BinaryMessenger::setDefaultMessenger(&messenger_->moduleSide());
     configAnswer = QStringLiteral(R"({"partner_code":"KORVEL_PARTNER","color":"#00A651","env":"dev",)"
                                   R"("logo_ratio":3,"logo":"%1media/partner-logo.png"})")
-                       .arg(backend_->httpBase());
-    installHost(messenger_->hostSide());
+                       .arg(backend().httpBase());
+    installHost(hostSide());
     startApp();
 }
 
@@ -66,21 +49,16 @@ std::unique_ptr<EKycApp> RegistrationFixture::makeApp() {
 }
 
 void RegistrationFixture::startApp() {
-    app_ = makeApp();
-    ASSERT_TRUE(app_);
-    app_->setCloseHandler([this] { ++moduleClosed; });
-    QObject::connect(&navigator(), &Navigator::routesChanged, [this] { recordNewToasts(navigator(), toasts); });
-    app_->window().show();
-    app_->window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&app_->window()));
-    ASSERT_TRUE(waitUntil([this] { return console->contains("SET-CONFIG result "); }));
+    std::unique_ptr<EKycApp> app = makeApp();
+    ASSERT_TRUE(app);
+    app->setCloseHandler([this] { ++moduleClosed; });
+    ASSERT_NO_FATAL_FAILURE(launch(std::move(app)));
     QApplication::processEvents();
 }
 
 void RegistrationFixture::restartApp(const QString& config) {
     configAnswer = config;
-    app_.reset();
-    QApplication::processEvents();
+    dropApp();
     console.reset();  // one capture at a time: the old one's end would stop the new one
     console = std::make_unique<ConsoleCapture>();
     startApp();
@@ -88,59 +66,16 @@ void RegistrationFixture::restartApp(const QString& config) {
 
 void RegistrationFixture::TearDown() {
     // Let requests still running end before their screens and holders go.
-    waitUntil([this] {
-        return !holder<EKycStepOneNotifier>().isLoading() && !holder<EKycOTPNotifier>().isLoading() &&
-               !holder<EKycStepTwoNotifier>().isLoading() &&
-               !holder<EKycStepTwoNotifier>().isLoadingUnselectedAccount() &&
-               holder<EKycStepTwoNotifier>().selectingAccountNumber().isEmpty() && !ToastHelper::isShowing() &&
-               ApiHelper::requestsInFlight() == 0;
-    });
-    app_.reset();
-    QApplication::processEvents();
-    BinaryMessenger::setDefaultMessenger(nullptr);
-    messenger_.reset();
-    ToastHelper::setDisplayMsForTesting(0);
+    if (hasApp())
+        waitUntil([this] {
+            return !holder<EKycStepOneNotifier>().isLoading() && !holder<EKycOTPNotifier>().isLoading() &&
+                   !holder<EKycStepTwoNotifier>().isLoading() &&
+                   !holder<EKycStepTwoNotifier>().isLoadingUnselectedAccount() &&
+                   holder<EKycStepTwoNotifier>().selectingAccountNumber().isEmpty() && !ToastHelper::isShowing() &&
+                   ApiHelper::requestsInFlight() == 0;
+        });
+    ModuleFixture::TearDown();
     EKycOtp::setTickMsForTesting(0);
-    Platform::setCurrent(PlatformKind::other);
-    qunsetenv("EKYC_BASE_URL_DEV");
-    console.reset();
-}
-
-QWidget* RegistrationFixture::top() const {
-    // Toasts come and go above the pages; the top is the page, dialog or sheet below them.
-    const auto& routes = app_->window().navigator().routes();
-    for (auto it = routes.rbegin(); it != routes.rend(); ++it)
-        if ((*it)->content() && !(*it)->content()->property("toastError").isValid()) return (*it)->content();
-    return nullptr;
-}
-
-QStringList RegistrationFixture::routeNames() const {
-    QStringList names;
-    for (Route* route : app_->window().navigator().routes())
-        if (route->content() && !route->content()->property("toastError").isValid())
-            names << route->content()->objectName();
-    return names;
-}
-
-bool RegistrationFixture::waitForTop(const QString& name, int ms) {
-    const bool ok = waitUntil(
-        [&] {
-            QWidget* t = top();
-            return t && t->objectName() == name;
-        },
-        std::chrono::milliseconds(ms));
-    EXPECT_TRUE(ok) << "top is " << (top() ? top()->objectName().toStdString() : "nothing") << ", not "
-                    << name.toStdString();
-    QApplication::processEvents();
-    return ok;
-}
-
-void RegistrationFixture::click(QWidget* widget, QPoint at) {
-    ASSERT_TRUE(widget);
-    // A toast takes the taps while it shows; the user waits for it to go.
-    waitUntil([] { return !ToastHelper::isShowing(); });
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
-    QApplication::processEvents();
 }
 
 void RegistrationFixture::replaceText(QWidget* field, const QString& text) {
@@ -220,16 +155,6 @@ void RegistrationFixture::reachStepTwo(const QString& phone, const QString& pid)
     waitForTop(QStringLiteral("EKycStepTwo"));
 }
 
-std::vector<nlohmann::json> RegistrationFixture::requestsTo(const std::string& path) const {
-    std::vector<nlohmann::json> found;
-    for (const auto& entry : backend_->journal()) {
-        std::string target = entry["target"].get<std::string>();
-        while (!target.empty() && target[0] == '/') target.erase(0, 1);
-        if (target == path) found.push_back(entry);
-    }
-    return found;
-}
-
 nlohmann::json RegistrationFixture::body(const nlohmann::json& entry) {
     return nlohmann::json::parse(entry["body"].get<std::string>());
 }
@@ -255,11 +180,6 @@ void RegistrationFixture::scrollToEnd() {
         QApplication::processEvents();
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     }
-}
-
-QString RegistrationFixture::shot(const QString& name) {
-    QApplication::processEvents();
-    return saveScreenshot(window(), name);
 }
 
 }  // namespace ekyc::test

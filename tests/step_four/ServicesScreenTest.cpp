@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -26,6 +25,7 @@
 #include "step_four/components/choose_branch/EKycChooseBranch.h"
 #include "step_four/components/multiple_cards/EKycMultipleCards.h"
 #include "step_four/components/open_virtual_card/EKycOpenVirtualCard.h"
+#include "support/SearchableListProbe.h"
 
 using namespace ekyc;
 using namespace ekyc::test;
@@ -96,15 +96,7 @@ protected:
         tap(box);
         auto* list = qobject_cast<EKycSearchableList*>(top());
         ASSERT_TRUE(list);
-        const auto entries = list->filteredItems();
-        int row = -1;
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].name == name) row = int(i);
-        ASSERT_GE(row, 0) << name.toStdString();
-        QListView* view = list->list();
-        view->scrollTo(view->model()->index(row, 0));
-        QApplication::processEvents();
-        click(view->viewport(), view->visualRect(view->model()->index(row, 0)).center());
+        ASSERT_NO_FATAL_FAILURE(tapEntry(list, name));
         ASSERT_TRUE(waitUntil([&] { return top() == page; }));
     }
     // Types into a field the way a phone keyboard commits text.

@@ -21,6 +21,7 @@
 #include "step_four/components/multiple_cards/EKycCardOffer.h"
 #include "step_four/components/multiple_cards/EKycMultipleCards.h"
 #include "step_four/components/single_card/EKycSingleCard.h"
+#include "support/SearchableListProbe.h"
 #include "support/TestSupport.h"
 
 using namespace ekyc;
@@ -68,8 +69,7 @@ std::vector<ProvinceInfos> branchTree() {
 class ServicesWidgetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppConfig::instance().setConfig(std::nullopt, QStringLiteral("#00A651"), std::nullopt, std::nullopt,
-                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+        test::setBrandColour(QStringLiteral("#00A651"));
         window.resize(RootWindow::kDefaultSize);
         window.show();
         window.activateWindow();
@@ -105,24 +105,8 @@ protected:
     static QStringList labels(EKycChooseBranch* c) {
         return {c->provinceBox()->label(), c->districtBox()->label(), c->branchBox()->label()};
     }
-    EKycSearchableList* open(EKycAddressBox* box) {
-        QTest::mouseClick(box, Qt::LeftButton);
-        QApplication::processEvents();
-        auto* list = qobject_cast<EKycSearchableList*>(window.navigator().topRoute()->content());
-        EXPECT_TRUE(list);
-        return list;
-    }
-    static QStringList offered(EKycSearchableList* list) {
-        QStringList codes;
-        for (const auto& item : list->filteredItems()) codes << item.code;
-        return codes;
-    }
-    void pick(EKycSearchableList* list, int row) {
-        QListView* view = list->list();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
-        ASSERT_TRUE(waitUntil([&] { return !qobject_cast<EKycSearchableList*>(window.navigator().topRoute()->content()); }));
-        QApplication::processEvents();
-    }
+    EKycSearchableList* open(EKycAddressBox* box) { return openListOf(window.navigator(), box); }
+    void pick(EKycSearchableList* list, int row) { pickRow(window.navigator(), list, row); }
     void goBack(EKycSearchableList* list) {
         QTest::mouseClick(list->findChild<QWidget*>("back"), Qt::LeftButton);
         QApplication::processEvents();

@@ -20,6 +20,7 @@
 #include "step_four/components/choose_address/EKycChooseAddress.h"
 #include "step_four/components/choose_address/EKycChooseAddressLoading.h"
 #include "step_four/components/choose_address/EKycSearchableList.h"
+#include "support/SearchableListProbe.h"
 #include "support/TestSupport.h"
 
 using namespace ekyc;
@@ -32,8 +33,7 @@ const QColor kBrand(0x00, 0xA6, 0x51);
 class StepFourWidgetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppConfig::instance().setConfig(std::nullopt, QStringLiteral("#00A651"), std::nullopt, std::nullopt,
-                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+        test::setBrandColour(QStringLiteral("#00A651"));
     }
 };
 
@@ -157,11 +157,6 @@ protected:
         for (const auto& item : list->filteredItems()) names << item.name;
         return names;
     }
-    void tapRow(QListView* view, int row) {
-        const QRect at = view->visualRect(view->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
-        QApplication::processEvents();
-    }
     RootWindow window;
     QPointer<Route> route;
 };
@@ -237,24 +232,8 @@ protected:
     QStringList labels(EKycChooseAddress* c) {
         return {c->provinceBox()->label(), c->districtBox()->label(), c->wardBox()->label()};
     }
-    // Taps a box and returns the list page it opened.
-    EKycSearchableList* open(EKycAddressBox* box) {
-        QTest::mouseClick(box, Qt::LeftButton);
-        QApplication::processEvents();
-        auto* list = qobject_cast<EKycSearchableList*>(window.navigator().topRoute()->content());
-        EXPECT_TRUE(list);
-        return list;
-    }
-    QStringList offered(EKycSearchableList* list) {
-        QStringList codes;
-        for (const auto& item : list->filteredItems()) codes << item.code;
-        return codes;
-    }
-    void pick(EKycSearchableList* list, int row) {
-        tapRow(list->list(), row);
-        ASSERT_TRUE(waitUntil([&] { return !qobject_cast<EKycSearchableList*>(window.navigator().topRoute()->content()); }));
-        QApplication::processEvents();
-    }
+    EKycSearchableList* open(EKycAddressBox* box) { return openListOf(window.navigator(), box); }
+    void pick(EKycSearchableList* list, int row) { pickRow(window.navigator(), list, row); }
 
     int focusLost = 0;
     QStringList typed, chosen;

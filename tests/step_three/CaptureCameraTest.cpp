@@ -19,16 +19,6 @@ protected:
         emit qGuiApp->applicationStateChanged(state);
         QApplication::processEvents();
     }
-    // Through the front review onto the back capture screen.
-    void reachBackCapture() {
-        ASSERT_TRUE(openFrontCapture());
-        holdUp(kFront);
-        shoot();
-        ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCameraReview")));
-        click(need(QStringLiteral("continue")));
-        ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeBackCamera")));
-        ASSERT_TRUE(waitForLivePicture());
-    }
 };
 
 // One camera whose frames have planes shorter than their size says.
@@ -175,7 +165,7 @@ TEST_F(CaptureCamera, SendingTheAppAwayAndBackClosesAndReopensTheCamera) {
 
 TEST_F(CaptureCamera, OnlyTheTopScreenFollowsTheLifeCycle) {
     start();
-    reachBackCapture();
+    ASSERT_NO_FATAL_FAILURE(reachBackCapture());
     auto* back = captureScreen();
     auto* front = qobject_cast<EKycStepThreeCameraScreen*>(
         navigator().routes()[std::size_t(routeNames().indexOf("EKycStepThreeFrontCamera"))]->content());

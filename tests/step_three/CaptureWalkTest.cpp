@@ -158,13 +158,7 @@ TEST_F(CaptureWalk, RetakeReturnsToALiveFrontPictureWithTheBannerCleared) {
 
 TEST_F(CaptureWalk, BackArrowOfTheBackScreenReturnsToTheFrontReview) {
     start();
-    ASSERT_TRUE(openFrontCapture());
-    holdUp(kFront);
-    shoot();
-    ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCameraReview")));
-    click(need(QStringLiteral("continue")));
-    ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeBackCamera")));
-    ASSERT_TRUE(waitForLivePicture());
+    ASSERT_NO_FATAL_FAILURE(reachBackCapture());
     click(need(QStringLiteral("back")));
     ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCameraReview")));
     // Going back from the review reopens the front camera.

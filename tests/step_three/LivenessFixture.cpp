@@ -11,6 +11,7 @@
 #include "platform/Assets.h"
 #include "platform/TemporaryDirectory.h"
 #include "step_three/CaptureWidgets.h"
+#include "support/CameraScreenProbe.h"
 
 namespace ekyc::test {
 
@@ -78,7 +79,7 @@ EKycStepThreeLiveness* LivenessFixture::openVideoPage() {
 }
 
 EKycStepThreeLiveness* LivenessFixture::page() const {
-    const auto& routes = const_cast<LivenessFixture*>(this)->navigator().routes();
+    const auto& routes = navigator().routes();
     for (auto it = routes.rbegin(); it != routes.rend(); ++it)
         if (auto* found = qobject_cast<EKycStepThreeLiveness*>((*it)->content())) return found;
     return nullptr;
@@ -99,9 +100,7 @@ void LivenessFixture::show(FaceSample sample) {
     auto* shown = page();
     ASSERT_TRUE(shown);
     scene().show(int(sample));
-    // Frames already on their way still show the old picture; a few new ones surely do not.
-    const long from = shown->framesSeen();
-    ASSERT_TRUE(waitUntil([&] { return shown->framesSeen() >= from + 3; }));
+    ASSERT_TRUE(waitForFreshFrames(*shown));
 }
 
 bool LivenessFixture::waitForState(int state, const QString& message, int ms) {
@@ -128,7 +127,7 @@ bool LivenessFixture::waitForRecordingToEnd(int ms) {
 }
 
 QWidget* LivenessFixture::dialog(const QString& key) const {
-    for (Route* route : const_cast<LivenessFixture*>(this)->navigator().routes())
+    for (Route* route : navigator().routes())
         if (route->content() && route->content()->objectName() == key) return route->content();
     return nullptr;
 }

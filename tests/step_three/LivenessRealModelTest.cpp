@@ -1,30 +1,24 @@
 // The video page's face check with the published BlazeFace short-range model as its face detector, on
 // frames made from a real photograph: the face in the oval makes the page ready, the same photograph
 // without the face does not.
-#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include "LivenessFixture.h"
+#include "support/RealFaceModel.h"
 
 namespace ekyc::test {
 namespace {
 
 using Holder = EKycStepThreeLivenessNotifier;
 
-// Debian's python-matplotlib-data ships this portrait (Grace Hopper, 512 x 600).
-const char* kPhoto = "/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg";
-const QString kModel = QStringLiteral(EKYC_TESTDATA_DIR "/mediapipe/face_detection_short_range.tflite");
 constexpr QSize kFrame(720, 1280);
 
 class LivenessRealModel : public LivenessFixture {
 protected:
     void SetUp() override {
-        if (!QFileInfo::exists(kModel))
-            GTEST_SKIP() << "BlazeFace model missing (" << kModel.toStdString() << "); run scripts/setup.sh";
-        if (!QFileInfo::exists(kPhoto))
-            GTEST_SKIP() << "photograph missing (" << kPhoto << "); install python-matplotlib-data";
-        qputenv("EKYC_FACE_DETECTION_MODEL", kModel.toUtf8());
+        if (const std::string missing = missingRealFaceInputs(); !missing.empty()) GTEST_SKIP() << missing;
+        qputenv("EKYC_FACE_DETECTION_MODEL", kRealFaceModel.toUtf8());
         LivenessFixture::SetUp();
     }
     void TearDown() override {
@@ -32,8 +26,7 @@ protected:
         if (!IsSkipped()) LivenessFixture::TearDown();
     }
 
-    // The portrait held up so that the face fills the page's oval (the face sits at 52 % across and
-    // 40 % down the photograph).
+    // The portrait held up so that the face fills the page's oval.
     static QImage faceInTheOval(const QImage& photo) {
         QImage frame(kFrame, QImage::Format_RGB32);
         frame.fill(QColor(128, 128, 128));
@@ -41,7 +34,8 @@ protected:
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const double scale = 2.1;
         const QSizeF shown = QSizeF(photo.size()) * scale;
-        painter.drawImage(QRectF(QPointF(360 - 0.52 * shown.width(), 520 - 0.40 * shown.height()), shown), photo);
+        painter.drawImage(
+            QRectF(QPointF(360 - kPortraitFaceX * shown.width(), 520 - kPortraitFaceY * shown.height()), shown), photo);
         return frame;
     }
     // The lower part of the same photograph (uniform and medals), filling the frame.
@@ -56,7 +50,7 @@ protected:
 }  // namespace
 
 TEST_F(LivenessRealModel, AFaceInTheOvalMakesThePageReadyAndNoFaceKeepsItNotReady) {
-    const QImage photo(QString::fromLatin1(kPhoto));
+    const QImage photo(QString::fromLatin1(kPortrait));
     ASSERT_FALSE(photo.isNull());
     const QString face = folder.filePath(QStringLiteral("1-face.png"));
     const QString noFace = folder.filePath(QStringLiteral("2-no-face.png"));

@@ -81,19 +81,31 @@ private:
     VirtualCameraService inner_;
 };
 
-class LivenessRecording : public LivenessFixture {};
+class LivenessRecording : public LivenessFixture {
+protected:
+    // Opens the video page filmed through a recorder with `faults`, waits until it is ready and
+    // presses the record button; null when the page never got ready.
+    EKycStepThreeLiveness* recordThrough(RecorderFaults wanted) {
+        *faults = wanted;
+        service_ = std::make_unique<FlakyRecorderService>(faults);
+        startLivenessWith(*service_);
+        EKycStepThreeLiveness* shown = openVideoPage();
+        if (!shown || !waitForState(Holder::kReady, QStringLiteral("Vui lòng ấn nút quay"))) return nullptr;
+        record();
+        return shown;
+    }
+
+    std::shared_ptr<RecorderFaults> faults = std::make_shared<RecorderFaults>();
+
+private:
+    std::unique_ptr<FlakyRecorderService> service_;
+};
 
 }  // namespace
 
 TEST_F(LivenessRecording, ARecordingThatCannotStartSaysSoAndThePageStaysReady) {
-    auto faults = std::make_shared<RecorderFaults>();
-    faults->failStart = true;
-    FlakyRecorderService service(faults);
-    startLivenessWith(service);
-    EKycStepThreeLiveness* shown = openVideoPage();
+    EKycStepThreeLiveness* shown = recordThrough({.failStart = true});
     ASSERT_TRUE(shown);
-    ASSERT_TRUE(waitForState(Holder::kReady, QStringLiteral("Vui lòng ấn nút quay")));
-    record();
     ASSERT_TRUE(waitUntil([&] {
         return std::find(toasts.begin(), toasts.end(), Toast{EKycStepThreeLiveness::kRecordingFailed, true}) !=
                toasts.end();
@@ -110,14 +122,8 @@ TEST_F(LivenessRecording, ARecordingThatCannotStartSaysSoAndThePageStaysReady) {
 }
 
 TEST_F(LivenessRecording, ARecordingThatCannotStopReturnsToNotReadyBehindTheRetryDialog) {
-    auto faults = std::make_shared<RecorderFaults>();
-    faults->failStop = true;
-    FlakyRecorderService service(faults);
-    startLivenessWith(service);
-    EKycStepThreeLiveness* shown = openVideoPage();
+    EKycStepThreeLiveness* shown = recordThrough({.failStop = true});
     ASSERT_TRUE(shown);
-    ASSERT_TRUE(waitForState(Holder::kReady, QStringLiteral("Vui lòng ấn nút quay")));
-    record();
     ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("alert_dialog_liveness_retry")) != nullptr; },
                           std::chrono::seconds(10)));
     EXPECT_TRUE(dialogText(QStringLiteral("alert_dialog_liveness_retry"))

@@ -119,9 +119,7 @@ TEST_F(Upload, TheFrontStatusIsReadInAnyCaseTheBackStatusAsSent) {
     EXPECT_EQ(bannerText(), QStringLiteral("Mặt trước không đọc được"));
     shoot();
     ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCameraReview")));
-    click(need(QStringLiteral("continue")));
-    ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeBackCamera")));
-    ASSERT_TRUE(waitForLivePicture());
+    ASSERT_NO_FATAL_FAILURE(continueToBackCapture());
     script(kBackPath, 200, envelope("fail", "", R"({"issueDate":"15/08/2021","issueLoc":"Hà Nội","type":"chip_back"})"));
     holdUp(kBack);
     shoot();

@@ -67,6 +67,16 @@ QByteArray BackendProcess::hook(const QByteArray& method, const QString& path, c
 
 nlohmann::json BackendProcess::journal() const { return nlohmann::json::parse(hook("GET", "__test/journal").toStdString()); }
 
+std::vector<nlohmann::json> BackendProcess::requestsTo(const std::string& path) const {
+    std::vector<nlohmann::json> found;
+    for (const auto& entry : journal()) {
+        std::string target = entry["target"].get<std::string>();
+        while (!target.empty() && target[0] == '/') target.erase(0, 1);
+        if (target == path) found.push_back(entry);
+    }
+    return found;
+}
+
 void BackendProcess::reset() const { hook("POST", "__test/reset"); }
 
 void BackendProcess::scriptAnswer(const nlohmann::json& fault) const {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 namespace ekyc::test {
 
@@ -20,6 +22,8 @@ public:
 
     // Test hooks (plain HTTP only).
     nlohmann::json journal() const;
+    // The journal's entries whose target, without its leading slash, is `path`; in order.
+    std::vector<nlohmann::json> requestsTo(const std::string& path) const;
     void reset() const;
     void scriptAnswer(const nlohmann::json& fault) const;
 

@@ -62,4 +62,10 @@ private:
     QStringList lines_;
 };
 
+// A call the module made on the host's channel "event": its method and its text.
+struct HostEvent {
+    QString name;
+    QString text;
+};
+
 }  // namespace ekyc::test
