@@ -1,6 +1,5 @@
 #include "step_four/EKycContract.h"
 
-#include <QPainter>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -10,6 +9,7 @@
 #include "apis/SecretMask.h"
 #include "components/EKycButtonAction.h"
 #include "components/EKycMediumText.h"
+#include "components/EKycRoundedBox.h"
 #include "components/EKycScreen.h"
 #include "platform/Console.h"
 #include "step_four/ContractWebPage.h"
@@ -18,18 +18,6 @@ namespace ekyc {
 namespace {
 
 constexpr QRgb kBoxBorder = 0xFFD0D0D0;
-
-// The bordered box (radius 20, 16 px inside) that holds the contract.
-class ContractBox : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor::fromRgba(kBoxBorder), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-    }
-};
 
 }  // namespace
 
@@ -42,12 +30,16 @@ EKycContract::EKycContract(BuildContext context, QWidget* parent) : EKycPage(con
     page->addWidget(sideGaps(title, qRound(ekycScreenWidth(this) * 0.05)));
     page->addSpacing(24);
 
-    box_ = new ContractBox;
+    box_ = new EKycRoundedBox(Qt::transparent, QColor::fromRgba(kBoxBorder), 1, EKycRoundedBox::Radii::all(20));
     box_->setObjectName(QStringLiteral("contractBox"));
     const QSize screen = context.isValid() ? context.screenSize() : QSize(ekycScreenWidth(this), 844);
     box_->setFixedSize(qRound(screen.width() * 0.9), qRound(screen.height() * 0.7));
-    boxContent_ = new QStackedLayout(box_);
-    boxContent_->setContentsMargins(16, 16, 16, 16);
+    // The 16-px inner margin inside the border. A stacked layout leaves its own margins out, so a column
+    // around it keeps them.
+    auto* padding = new QVBoxLayout(box_);
+    padding->setContentsMargins(16, 16, 16, 16);
+    boxContent_ = new QStackedLayout;
+    padding->addLayout(boxContent_);
     failure_ = new EKycMediumText(QString::fromUtf8(ApiHelper::kGenericError), 14, QFont::Normal, QFont::StyleNormal,
                                   Qt::AlignCenter);
     failure_->setObjectName(QStringLiteral("loadFailure"));

@@ -1,6 +1,5 @@
 #include "step_four/EKycStepFourConfirm.h"
 
-#include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -8,6 +7,7 @@
 #include "components/EKycButtonActionNoBg.h"
 #include "components/EKycLinkText.h"
 #include "components/EKycMediumText.h"
+#include "components/EKycRoundedBox.h"
 #include "components/EKycScreen.h"
 #include "helpers/EventHelper.h"
 #include "helpers/ToastHelper.h"
@@ -22,18 +22,6 @@ namespace {
 constexpr QRgb kBackdrop = 0xFF2B343D;
 constexpr QRgb kRule = 0xFFA7ADB2;
 const QString kContractLink = QStringLiteral("contract");
-
-// The white card with rounded corners (radius 20).
-class Card : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawRoundedRect(QRectF(rect()), 20, 20);
-    }
-};
 
 QWidget* rule() {
     auto* line = new QWidget;
@@ -70,7 +58,8 @@ EKycStepFourConfirm::EKycStepFourConfirm(BuildContext context, QWidget* parent) 
 }
 
 QWidget* EKycStepFourConfirm::buildCard() {
-    auto* card = new Card;
+    // White, with rounded corners (radius 20).
+    auto* card = new EKycRoundedBox(Qt::white, Qt::transparent, 0, EKycRoundedBox::Radii::all(20));
     card->setObjectName(QStringLiteral("confirmCard"));
     card->setFixedWidth(qRound(ekycScreenWidth(this) * 0.9));
     auto* column = new QVBoxLayout(card);

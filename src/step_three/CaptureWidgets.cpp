@@ -44,12 +44,13 @@ void CaptureWindow::paintEvent(QPaintEvent*) {
 }
 
 CaptureBanner::CaptureBanner(QWidget* parent)
-    : QWidget(parent),
+    : EKycRoundedBox(QColor::fromRgba(kBannerFill), Qt::white, 1, Radii::all(4), parent),
       text_(new EKycText(QString(), EKycFonts::font(EKycFonts::kMedium, 14), QColor::fromRgba(kBannerText),
                          Qt::AlignHCenter, this)) {
     text_->setObjectName(QStringLiteral("bannerText"));
+    // 4 px from the sides, 10 from the top and 9 from the bottom, the 1-px border included.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 10, 4, 9);
+    layout->setContentsMargins(4 - 1, 10 - 1, 4 - 1, 9 - 1);
     layout->addWidget(text_);
 }
 
@@ -60,14 +61,6 @@ void CaptureBanner::setMessage(const QString& message) {
 QString CaptureBanner::message() const { return text_->text(); }
 
 int CaptureBanner::heightForWidth(int width) const { return 10 + text_->heightForWidth(width - 8) + 9; }
-
-void CaptureBanner::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 1));
-    painter.setBrush(QColor::fromRgba(kBannerFill));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-}
 
 ShutterButton::ShutterButton(QWidget* parent) : QAbstractButton(parent), spin_(new QTimer(this)) {
     setFixedSize(80, 80);

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "components/EKycRoundedBox.h"
+
 class QTimer;
 
 namespace ekyc {
@@ -29,7 +31,7 @@ private:
 };
 
 // The red message box under the window of a capture screen.
-class CaptureBanner : public QWidget {
+class CaptureBanner : public EKycRoundedBox {
     Q_OBJECT
 public:
     explicit CaptureBanner(QWidget* parent = nullptr);
@@ -37,9 +39,6 @@ public:
     QString message() const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     EKycText* text_;

@@ -1,7 +1,6 @@
 #include "step_three/EKycStepThree.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -11,6 +10,7 @@
 #include "components/EKycColors.h"
 #include "components/EKycFonts.h"
 #include "components/EKycMediumText.h"
+#include "components/EKycRoundedBox.h"
 #include "components/EKycStepIndicator.h"
 #include "helpers/ToastHelper.h"
 #include "helpers/app_config.h"
@@ -35,21 +35,6 @@ const char* const kLastPledge =
     "trợ khủng bố, lừa đảo, gian lận hoặc các hành vi vi phạm pháp luật khác. Đồng thời, Quý khách đảm bảo tuân thủ "
     "đầy đủ các trách nhiệm, nghĩa vụ theo Hợp đồng mở và sử dụng TKTT ký kết với Korvel, bao gồm";
 const char* const kTermsLink = " Điều kiện giao dịch chung ";
-
-// The white, grey-bordered box that holds the pledges.
-class PledgeBox : public QWidget {
-public:
-    PledgeBox() { setFixedHeight(248); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colors::color(kBoxBorder), 1));
-        painter.setBrush(Qt::white);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-};
 
 QLabel* paragraph(const QString& text) {
     auto* label = new EKycText(text, EKycFonts::font(EKycFonts::kMedium, 16), colors::color(colors::kValue));
@@ -109,11 +94,14 @@ EKycStepThree::EKycStepThree(BuildContext context) : EKycPage(context) {
 }
 
 QWidget* EKycStepThree::buildPledges() {
-    auto* box = new PledgeBox;
+    // White, with a grey border.
+    auto* box = new EKycRoundedBox(Qt::white, colors::color(kBoxBorder), 1, EKycRoundedBox::Radii::all(16));
     box->setObjectName(QStringLiteral("pledges"));
-    // The padding keeps the scrolling texts off the rounded border.
+    box->setFixedHeight(248);
+    // The padding keeps the scrolling texts off the rounded border: 10 and 16 px from the box's edge,
+    // its 1-px border included.
     auto* frame = new QVBoxLayout(box);
-    frame->setContentsMargins(10, 16, 10, 16);
+    frame->setContentsMargins(10 - 1, 16 - 1, 10 - 1, 16 - 1);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -14,6 +14,7 @@
 #include "components/EKycLabelInfo.h"
 #include "components/EKycLabelInfoCMND.h"
 #include "components/EKycMediumText.h"
+#include "components/EKycRoundedBox.h"
 #include "helpers/EventHelper.h"
 #include "platform/Navigator.h"
 #include "step_three/EKycStepThreeCamera.h"
@@ -50,20 +51,6 @@ private:
     QImage image_;
 };
 
-class InfoCard : public QWidget {
-public:
-    InfoCard() { setAttribute(Qt::WA_StyledBackground, false); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colors::color(kCardFill), 1));
-        painter.setBrush(colors::color(kCardFill));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
-};
-
 // The crop as the back end received it: JPEG at quality 100, decoded again.
 QImage asSent(const QImage& image) {
     if (image.isNull()) return image;
@@ -88,8 +75,10 @@ EKycStepThreeCameraReview::EKycStepThreeCameraReview(BuildContext context, const
     column->addWidget(centredRow(new ReviewImage(asSent(image), QSize(width - 116, 160))));
     column->addSpacing(16);
 
-    auto* info = new InfoCard;
+    const QColor fill = colors::color(kCardFill);
+    auto* info = new EKycRoundedBox(fill, fill, 1, EKycRoundedBox::Radii::all(14));
     info->setObjectName(QStringLiteral("infoCard"));
+    info->setContentsMargins(0, 0, 0, 0);  // the rows run over the border: it is the fill's own colour
     card_ = new QVBoxLayout(info);
     card_->setContentsMargins(16, 0, 16, 0);
     card_->setSpacing(0);

@@ -1,7 +1,6 @@
 #include "success/EKycSuccess.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -14,6 +13,7 @@
 #include "components/EKycLabelInfo.h"
 #include "components/EKycLinkText.h"
 #include "components/EKycMediumText.h"
+#include "components/EKycRoundedBox.h"
 #include "components/EKycScreen.h"
 #include "helpers/ToastHelper.h"
 #include "helpers/app_config.h"
@@ -27,19 +27,8 @@ namespace ekyc {
 namespace {
 
 constexpr QRgb kSummaryFill = 0xFFFAFAFA;
-
-// The summary's box: FFFAFAFA with a hairline of the same colour, radius 8.
-class SummaryBox : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor fill = QColor::fromRgba(kSummaryFill);
-        painter.setPen(QPen(fill, 1.0 / devicePixelRatioF()));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    }
-};
+// The summary's lines stand 16 px from the box's edge, its 1-px border included.
+constexpr int kSummaryPadding = 16 - 1;
 
 }  // namespace
 
@@ -115,11 +104,13 @@ EKycSuccess::EKycSuccess(BuildContext context, FinishResponseModel finishRespons
 }
 
 QWidget* EKycSuccess::buildSummary() {
-    auto* box = new SummaryBox;
+    // FFFAFAFA with a border of the same colour, radius 8.
+    const QColor fill = QColor::fromRgba(kSummaryFill);
+    auto* box = new EKycRoundedBox(fill, fill, 1, EKycRoundedBox::Radii::all(8));
     box->setObjectName(QStringLiteral("summary"));
     box->setFixedWidth(ekycScreenWidth(this) - 32);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(kSummaryPadding, kSummaryPadding, kSummaryPadding, kSummaryPadding);
     column->setSpacing(0);
     int index = 0;
     for (const SummaryLine& line : summaryLines(finishResponseModel_.data)) {

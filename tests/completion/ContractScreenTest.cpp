@@ -48,6 +48,8 @@ TEST_F(ContractScreen, ShowsTheSessionsContractAndPrintsItsAddressWithoutTheToke
     ASSERT_TRUE(waitLoaded(page));
     EXPECT_FALSE(page->loadFailed());
     EXPECT_EQ(page->webView()->url(), QUrl(page->contractUrl()));
+    // The web view stands 16 px inside the box's 1-px border, which shows around it.
+    EXPECT_EQ(page->webView()->geometry(), need(QStringLiteral("contractBox"))->rect().adjusted(17, 17, -17, -17));
     EXPECT_EQ(run(page->webView(), "document.querySelector('h1').textContent"),
               "HỢP ĐỒNG MỞ VÀ SỬ DỤNG TÀI KHOẢN THANH TOÁN");
 

@@ -8,11 +8,11 @@
 #include "components/EKycColors.h"
 #include "components/EKycFonts.h"
 #include "components/EKycMediumText.h"
+#include "components/EKycRoundedBox.h"
 #include "components/EKycScreen.h"
 #include "components/EKycSpinner.h"
 #include "helpers/app_config.h"
 #include "platform/AssetImage.h"
-#include "step_two/EKycRoundedBox.h"
 #include "step_two/EKycStepTwoNotifier.h"
 
 namespace ekyc {

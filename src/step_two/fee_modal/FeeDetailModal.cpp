@@ -7,13 +7,13 @@
 
 #include "components/EKycFonts.h"
 #include "components/EKycMediumText.h"
+#include "components/EKycRoundedBox.h"
 #include "components/EKycScreen.h"
 #include "helpers/app_config.h"
 #include "platform/AssetImage.h"
 #include "platform/Navigator.h"
 #include "step_one/EKycPage.h"
 #include "step_one/EKycTextButton.h"
-#include "step_two/EKycRoundedBox.h"
 #include "step_two/fee_modal/FeeDetailModalNotifier.h"
 
 namespace ekyc {

@@ -1,4 +1,4 @@
-#include "step_two/EKycRoundedBox.h"
+#include "components/EKycRoundedBox.h"
 
 #include <QPainter>
 #include <QPainterPath>
