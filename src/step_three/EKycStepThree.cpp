@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "components/EKycBanner.h"
-#include "components/EKycButtonAction.h"
 #include "components/EKycColors.h"
 #include "components/EKycFonts.h"
 #include "components/EKycMediumText.h"
@@ -18,6 +17,7 @@
 #include "platform/Navigator.h"
 #include "platform/UrlLauncher.h"
 #include "step_three/EKycStepThreeCamera.h"
+#include "step_three/StartPrompt.h"
 
 namespace ekyc {
 namespace {
@@ -69,28 +69,10 @@ EKycStepThree::EKycStepThree(BuildContext context) : EKycPage(context) {
     page->addSpacing(16);
 
     // "Nhấn Bắt đầu thực hiện việc xác thực thông tin", the button's name and the rest in bold.
-    const QColor ink = colors::color(colors::kValue);
-    auto* press = new QLabel;
-    press->setObjectName(QStringLiteral("pressToStart"));
-    press->setTextFormat(Qt::RichText);
-    press->setWordWrap(true);
-    press->setAlignment(Qt::AlignHCenter);
-    press->setFont(EKycFonts::font(EKycFonts::kMedium, 14));
-    // The bold face of the label's own family: a family named in rich text would bypass its fallback.
-    const QString bold = QStringLiteral("font-weight:700;");
-    press->setText(QStringLiteral("<span style=\"color:%1;\">Nhấn <span style=\"%2\">Bắt đầu</span><span style=\"%2\">"
-                                  " thực hiện việc xác thực thông tin</span></span>")
-                       .arg(ink.name(), bold));
-    page->addWidget(sideGaps(press));
-    page->addSpacing(16);
-
-    auto* start = new EKycButtonAction(QStringLiteral("Bắt đầu"), true, false, [this] {
+    addStartPrompt(page, StartLineBold::buttonNameAndRest, 16, [this] {
         const BuildContext own = this->context();
         own.navigator().push(new EKycStepThreeFrontCamera(own));
     });
-    start->setObjectName(QStringLiteral("start"));
-    page->addWidget(sideGaps(start));
-    page->addSpacing(16);
 }
 
 QWidget* EKycStepThree::buildPledges() {

@@ -1,17 +1,14 @@
 #include "step_three/EKycStepThreeLivenessInstruction.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include "components/EKycBanner.h"
-#include "components/EKycButtonAction.h"
-#include "components/EKycColors.h"
-#include "components/EKycFonts.h"
 #include "components/EKycMediumText.h"
 #include "components/EKycStepIndicator.h"
 #include "platform/AssetImage.h"
 #include "platform/Navigator.h"
 #include "step_three/EKycStepThreeLiveness.h"
+#include "step_three/StartPrompt.h"
 
 namespace ekyc {
 
@@ -44,25 +41,10 @@ EKycStepThreeLivenessInstruction::EKycStepThreeLivenessInstruction(BuildContext 
     page->addSpacing(9);
 
     // "Nhấn Bắt đầu thực hiện việc xác thực thông tin", the button's name in bold.
-    auto* press = new QLabel;
-    press->setObjectName(QStringLiteral("pressToStart"));
-    press->setTextFormat(Qt::RichText);
-    press->setWordWrap(true);
-    press->setAlignment(Qt::AlignHCenter);
-    press->setFont(EKycFonts::font(EKycFonts::kMedium, 14));
-    press->setText(QStringLiteral("<span style=\"color:%1;\">Nhấn <span style=\"font-weight:700;\">Bắt đầu</span>"
-                                  " thực hiện việc xác thực thông tin</span>")
-                       .arg(colors::color(colors::kValue).name()));
-    page->addWidget(sideGaps(press));
-    page->addSpacing(24);
-
-    auto* start = new EKycButtonAction(QStringLiteral("Bắt đầu"), true, false, [this] {
+    addStartPrompt(page, StartLineBold::buttonName, 24, [this] {
         const BuildContext own = this->context();
         own.navigator().push(new EKycStepThreeLiveness(own));
     });
-    start->setObjectName(QStringLiteral("start"));
-    page->addWidget(sideGaps(start));
-    page->addSpacing(16);
 }
 
 }  // namespace ekyc
