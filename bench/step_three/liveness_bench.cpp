@@ -4,8 +4,9 @@
 // rest), a message of the face-check workers (the verdict handling), a repaint (with the time of each
 // widget's painting), anything else. Printed:
 //  1. the UI-thread time per delivered frame (every event from one frame's delivery to the next), as
-//     median / p95 / max and as a share of the 33-ms frame time, with the UI thread's CPU clock beside it
-//     and, per kind of event, its page faults and how often the thread was preempted (a loaded machine);
+//     median / p95 / max and as a share of the 33-ms frame time, the same for the UI thread's own work
+//     (its CPU clock, without the time it waited), and per kind of event its page faults and how often
+//     another thread took the UI thread's core;
 //  2. the verdict latency: from the hand-off of the frame whose verdict reaches the message line to the
 //     line showing it. The page lets one verdict a second through to the line and the face check takes a
 //     frame every 300 ms, by design; the probe blanks the line after each verdict, so the first verdict
@@ -89,6 +90,15 @@ Spread spread(std::vector<double> samples) {
     return s;
 }
 
+// What one event cost the UI thread.
+struct EventCost {
+    Clock::time_point start, end;
+    double cpuMs = 0;     // the thread's own work, without the time it waited
+    long faults = 0;      // minor page faults
+    long preempted = 0;   // times another thread took its core
+    double ms() const { return msBetween(start, end); }
+};
+
 // Sees each event the UI thread handles at the top of its loop; events sent while one is handled are
 // part of it.
 class EventWatcher {
@@ -96,12 +106,13 @@ public:
     virtual ~EventWatcher() = default;
     // Before the event; the receiver may be gone after it.
     virtual void before(QObject* receiver, QEvent* event) = 0;
-    // `faults`: minor page faults while the event ran; `preempted`: times the thread was made to wait.
-    virtual void after(Clock::time_point start, Clock::time_point end, long faults, long preempted) = 0;
+    virtual void after(const EventCost& cost) = 0;
     // A widget painted within a repaint.
     virtual void painted(QObject* widget, double ms) = 0;
 };
 
+// The event-loop probe: the application's notify times each top-level event of the UI thread, and each
+// widget's painting within a repaint, for the watcher.
 class ProbedApplication : public QApplication {
 public:
     using QApplication::QApplication;
@@ -122,11 +133,16 @@ public:
         watcher_->before(receiver, event);
         rusage before{}, after{};
         getrusage(RUSAGE_THREAD, &before);
-        const auto start = Clock::now();
+        const double cpuBefore = threadCpuMs();
+        EventCost cost;
+        cost.start = Clock::now();
         const bool handled = QApplication::notify(receiver, event);
-        const auto end = Clock::now();
+        cost.end = Clock::now();
+        cost.cpuMs = threadCpuMs() - cpuBefore;
         getrusage(RUSAGE_THREAD, &after);
-        watcher_->after(start, end, after.ru_minflt - before.ru_minflt, after.ru_nivcsw - before.ru_nivcsw);
+        cost.faults = after.ru_minflt - before.ru_minflt;
+        cost.preempted = after.ru_nivcsw - before.ru_nivcsw;
+        watcher_->after(cost);
         return handled;
     }
 
@@ -155,29 +171,35 @@ public:
         wasThrottled_ = !check || check->throttler.isActive();
     }
 
-    void after(Clock::time_point start, Clock::time_point end, long faults, long preempted) override {
-        const double ms = msBetween(start, end);
+    void after(const EventCost& cost) override {
+        const double ms = cost.ms();
         if (kind_ == kFramePassedOver) {
             // Only a frame that goes to the detection worker opens the face check's 300-ms window.
             const sdk::FaceValidation* check = page_ ? page_->faceValidation() : nullptr;
             if (!wasThrottled_ && check && check->throttler.isActive()) {
                 kind_ = kFrameTaken;
-                pending_ = Pending{start};
+                pending_ = Pending{cost.start};
             }
-            if (periodOpen_) frameMs_.push_back(periodMs_);
+            if (periodOpen_) {
+                frameMs_.push_back(periodMs_);
+                frameCpuMs_.push_back(periodCpuMs_);
+            }
             periodOpen_ = true;
-            periodMs_ = 0;
+            periodMs_ = periodCpuMs_ = 0;
         }
-        if (periodOpen_) periodMs_ += ms;
+        if (periodOpen_) {
+            periodMs_ += ms;
+            periodCpuMs_ += cost.cpuMs;
+        }
         eventMs_[kind_].push_back(ms);
-        faults_[kind_] += faults;
-        preempted_[kind_] += preempted;
+        faults_[kind_] += cost.faults;
+        preempted_[kind_] += cost.preempted;
         if (kind_ == kReply && pending_) {
             pending_->uiMs += ms;
             ++pending_->replies;
         }
         if (pending_ && kind_ == kFrameTaken) pending_->uiMs += ms;
-        watchMessage(end);
+        watchMessage(cost.end);
     }
 
     void painted(QObject* widget, double ms) override {
@@ -187,6 +209,7 @@ public:
     }
 
     const std::vector<double>& frameMs() const { return frameMs_; }
+    const std::vector<double>& frameCpuMs() const { return frameCpuMs_; }
     // Milliseconds each widget spent painting, in all.
     const std::map<QString, double>& paintMs() const { return paintMs_; }
     const std::vector<double>& eventMs(Kind kind) const { return eventMs_[kind]; }
@@ -242,8 +265,8 @@ private:
     Kind kind_ = kOther;
     bool wasThrottled_ = true;
     bool periodOpen_ = false;
-    double periodMs_ = 0;
-    std::vector<double> frameMs_;
+    double periodMs_ = 0, periodCpuMs_ = 0;
+    std::vector<double> frameMs_, frameCpuMs_;
     std::array<std::vector<double>, kKinds> eventMs_;
     std::array<long, kKinds> faults_{}, preempted_{};
     std::optional<Pending> pending_;
@@ -299,7 +322,7 @@ bool waitUntil(const std::function<bool()>& done, int ms) {
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
         if (Clock::now() > until) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        runFor(20);
     }
     return true;
 }
@@ -346,9 +369,10 @@ void report(const PageProbe& probe, long frames, double seconds, double cpuMs) {
     printSpread("  UI thread per frame:", perFrame);
     std::printf(" = %.1f%% / %.1f%% / %.1f%% of the %.1f-ms frame time\n", 100 * perFrame.median / kFrameMs,
                 100 * perFrame.p95 / kFrameMs, 100 * perFrame.max / kFrameMs, kFrameMs);
-    std::printf("    goal under %.0f ms a frame: median %s, p95 %s; UI thread's CPU clock %.3f ms a frame\n", kUiGoalMs,
-                perFrame.median < kUiGoalMs ? "met" : "NOT met", perFrame.p95 < kUiGoalMs ? "met" : "NOT met",
-                cpuMs / double(frames));
+    std::printf("    goal under %.0f ms a frame: median %s, p95 %s\n", kUiGoalMs,
+                perFrame.median < kUiGoalMs ? "met" : "NOT met", perFrame.p95 < kUiGoalMs ? "met" : "NOT met");
+    printSpread("    of it the UI thread's own work (its CPU clock, without waits):", spread(probe.frameCpuMs()));
+    std::printf("; the whole thread's CPU clock %.3f ms a frame\n", cpuMs / double(frames));
     for (int kind = 0; kind < kKinds; ++kind) {
         const Spread s = spread(probe.eventMs(Kind(kind)));
         std::printf("    %-30s %5.2f a frame,", kKindNames[kind], double(s.count) / double(frames));
