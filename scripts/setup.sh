@@ -10,7 +10,7 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates openssl
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev qt6-multimedia-dev qt6-webengine-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-webengine-dev
   qt6-qpa-plugins libgl-dev
   qcoro-qt6-dev nlohmann-json3-dev
   libflatbuffers-dev flatbuffers-compiler libxnnpack-dev libcpuinfo-dev libpthreadpool-dev
