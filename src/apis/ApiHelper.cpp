@@ -1,21 +1,16 @@
 #include "apis/ApiHelper.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
-#include <QRandomGenerator>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QUrl>
 #include <memory>
-#include <qcoro/qcoronetworkreply.h>
 
 #include "apis/ApiError.h"
 #include "apis/ApiSettings.h"
+#include "apis/Exchange.h"
+#include "apis/MultipartBody.h"
 #include "apis/SecretMask.h"
 #include "apis/models/JsonFields.h"
 #include "apis/models/response/BaseResponseModel.h"
@@ -25,25 +20,12 @@
 #include "platform/CallOwner.h"
 #include "platform/Console.h"
 #include "platform/Platform.h"
-#include "utils/ScopeExit.h"
 
 namespace ekyc {
 namespace {
 
 const QString kRequestTag = QStringLiteral("API_REQUEST: ");
 const QString kResponseTag = QStringLiteral("API_RESPONSE: ");
-
-QNetworkAccessManager& network() {
-    // One manager for the app's lifetime, so connections are reused; owned by the application.
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 // A header value cannot carry a line break; one from the configuration must not add headers.
 // An empty value is still sent (a null one would drop the header).
@@ -66,9 +48,10 @@ QNetworkRequest makeRequest(const QString& address, const HeaderList& headers,
         request.setRawHeader(name.toUtf8(), replaced ? *contentType : headerValue(value));
     }
     request.setTransferTimeout(ApiSettings::transferTimeoutMs());
-    // HTTP/1.1 keeps the header names as written; redirects never take the token to another origin.
+    // HTTP/1.1 keeps the header names as written. A redirect is handed back as the answer it is: following
+    // it would send the request a second time, to another address.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (url.scheme() == QLatin1String("https")) {
         // Built here on the UI thread, which also loads the TLS backend outside the network thread.
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
@@ -80,30 +63,7 @@ QNetworkRequest makeRequest(const QString& address, const HeaderList& headers,
     return request;
 }
 
-int inFlight = 0;  // UI thread only
-
-// Waits for the whole answer; no HTTP status at all means the exchange itself failed.
-QCoro::Task<ApiResponse> finish(ReplyPtr reply) {
-    ++inFlight;
-    {
-        const ScopeExit answered([] { --inFlight; });
-        co_await reply.get();
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        QString reason = reply->errorString();
-        if (reply->error() == QNetworkReply::OperationCanceledError)
-            reason = QStringLiteral("no data transferred for %1 ms").arg(ApiSettings::transferTimeoutMs());
-        throw ApiTransportError(QStringLiteral("request to %1 failed: %2")
-                                    .arg(SecretMask::url(reply->url().toString()), reason)
-                                    .toStdString());
-    }
-    ApiResponse response;
-    response.statusCode = status.toInt();
-    response.headers = reply->rawHeaderPairs();
-    response.bodyBytes = reply->readAll();
-    co_return response;
-}
+ExchangeLimits jsonLimits() { return {ApiSettings::maxAnswerBytes(), ApiSettings::requestDeadlineMs()}; }
 
 BaseResponseModel readEnvelope(ApiResponse& response) {
     response.decodedBody = std::make_shared<const Json>(decodeJsonObject(response.bodyBytes));
@@ -116,8 +76,10 @@ QCoro::Task<ApiResponse> sendGet(QString path, bool logAnswer) {
     const QString address = api.getUrl() + path;
     const QNetworkRequest request = makeRequest(address, api.getHeader());
     Console::print(kRequestTag + SecretMask::url(address));
-    QCoro::Task<ApiResponse> exchange = finish(ReplyPtr(network().get(request)));
-    ApiResponse response = co_await std::move(exchange);
+    const ExchangeLimits limits = jsonLimits();
+    const QByteArray verb = "GET", noBody;
+    QCoro::Task<ApiResponse> sending = exchange(request, verb, noBody, limits);
+    ApiResponse response = co_await std::move(sending);
     if (owner.isGone()) throw ScreenGone();
     if (logAnswer) Console::print(kResponseTag + SecretMask::body(response.body()));
     const BaseResponseModel envelope = readEnvelope(response);
@@ -136,8 +98,10 @@ QCoro::Task<ApiResponse> sendPost(QString path, std::optional<QString> body) {
     // frees the body's buffer while the request still reads it.
     QByteArray payload;
     if (body) payload = body->toUtf8();
-    QCoro::Task<ApiResponse> exchange = finish(ReplyPtr(network().post(request, payload)));
-    ApiResponse response = co_await std::move(exchange);
+    const ExchangeLimits limits = jsonLimits();
+    const QByteArray verb = "POST";
+    QCoro::Task<ApiResponse> sending = exchange(request, verb, payload, limits);
+    ApiResponse response = co_await std::move(sending);
     if (owner.isGone()) throw ScreenGone();
     const BaseResponseModel envelope = readEnvelope(response);
     Console::print(kResponseTag + SecretMask::body(response.body()));
@@ -160,24 +124,13 @@ QCoro::Task<ApiResponse> sendFile(QString path, QString file, QString fileName, 
     if (source.error() != QFileDevice::NoError)
         throw ApiFileError(QStringLiteral("cannot read %1: %2").arg(file, source.errorString()).toStdString());
 
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    // A boundary of token characters needs no quoting, so every multipart parser reads it.
-    multipart->setBoundary("ekyc-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) +
-                           QByteArray::number(QRandomGenerator::global()->generate64(), 16));
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName));
-    part.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    part.setBody(bytes);
-    multipart->append(part);
-    // Never a bare "multipart/form-data": the type states the boundary the encoder writes.
-    const QNetworkRequest request = makeRequest(address, api.getHeaderFileUPload(),
-                                                "multipart/form-data; boundary=" + multipart->boundary());
-
-    QNetworkReply* reply = network().post(request, multipart);
-    multipart->setParent(reply);
-    QCoro::Task<ApiResponse> exchange = finish(ReplyPtr(reply));
-    ApiResponse response = co_await std::move(exchange);
+    const MultipartBody multipart = MultipartBody::filePart(QStringLiteral("file"), fileName, contentType, bytes);
+    // Never a bare "multipart/form-data": the type states the boundary the body uses.
+    const QNetworkRequest request = makeRequest(address, api.getHeaderFileUPload(), multipart.contentType);
+    const ExchangeLimits limits{ApiSettings::maxAnswerBytes(), ApiSettings::uploadDeadlineMs()};
+    const QByteArray verb = "POST";
+    QCoro::Task<ApiResponse> sending = exchange(request, verb, multipart.bytes, limits);
+    ApiResponse response = co_await std::move(sending);
     if (owner.isGone()) throw ScreenGone();
     Console::print(kResponseTag + SecretMask::body(response.body()));
     if (response.statusCode != 200) ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
@@ -201,7 +154,7 @@ HeaderList buildHeaders(const QString& contentType, const QString& token) {
 
 }  // namespace
 
-int ApiHelper::requestsInFlight() { return inFlight; }
+int ApiHelper::requestsInFlight() { return exchangesInFlight(); }
 
 QString ApiHelper::clientId() {
     return Platform::isIOS() ? QStringLiteral("MOBILE_YQM/ios") : QStringLiteral("MOBILE_YQM/android");

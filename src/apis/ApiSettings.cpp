@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QUrl>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -77,10 +78,24 @@ QList<QSslCertificate> ApiSettings::extraCaCertificates() {
     return cached;
 }
 
-int ApiSettings::transferTimeoutMs() {
+namespace {
+// A positive whole number from the environment, else the fallback.
+qint64 positiveSetting(const char* variable, qint64 fallback) {
     bool ok = false;
-    const int configured = qEnvironmentVariableIntValue("EKYC_TRANSFER_TIMEOUT_MS", &ok);
-    return ok && configured > 0 ? configured : kDefaultTransferTimeoutMs;
+    const qint64 configured = qgetenv(variable).trimmed().toLongLong(&ok);
+    return ok && configured > 0 ? configured : fallback;
 }
+int positiveMs(const char* variable, int fallback) {
+    return static_cast<int>(qMin<qint64>(positiveSetting(variable, fallback), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
+int ApiSettings::transferTimeoutMs() { return positiveMs("EKYC_TRANSFER_TIMEOUT_MS", kDefaultTransferTimeoutMs); }
+
+int ApiSettings::requestDeadlineMs() { return positiveMs("EKYC_REQUEST_DEADLINE_MS", kDefaultRequestDeadlineMs); }
+
+int ApiSettings::uploadDeadlineMs() { return positiveMs("EKYC_UPLOAD_DEADLINE_MS", kDefaultUploadDeadlineMs); }
+
+qint64 ApiSettings::maxAnswerBytes() { return positiveSetting("EKYC_MAX_ANSWER_BYTES", kDefaultMaxAnswerBytes); }
 
 }  // namespace ekyc
