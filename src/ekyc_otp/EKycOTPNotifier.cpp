@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "apis/CallFailure.h"
 #include "apis/StepFourApi.h"
 #include "apis/StepOneApi.h"
 #include "app/StepRouter.h"
@@ -156,7 +157,7 @@ QCoro::Task<void> EKycOTPNotifier::stepFourConfirmOTP(BuildContext context, QPoi
             increaseWrongOtpCount(context, otpScreen);
         }
     } catch (const std::exception& e) {
-        Console::print(QString::fromUtf8(e.what()));
+        if (self) reportCallFailure(e);
     }
 }
 

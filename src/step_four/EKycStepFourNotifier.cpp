@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include "apis/CallFailure.h"
 #include "apis/ApiError.h"
 #include "apis/ApiHelper.h"
 #include "apis/StepFourApi.h"
@@ -146,14 +147,6 @@ QString referrerCode(const Lead42& lead) {
 int choiceOf(const std::optional<bool>& answer) {
     if (!answer) return -1;
     return *answer ? 0 : 1;
-}
-
-bool isUnreported(const std::exception& e) { return dynamic_cast<const ApiError*>(&e) == nullptr; }
-
-// A failed call: printed, and the generic message shown unless the step service has shown it.
-void reportFailure(const std::exception& e) {
-    Console::print(QString::fromUtf8(e.what()));
-    if (isUnreported(e)) ToastHelper::show(QString::fromUtf8(ApiHelper::kGenericError));
 }
 
 // The events below are sent from plain functions: inside a coroutine GCC 12 destroys the
@@ -381,7 +374,7 @@ QCoro::Task<void> EKycStepFourNotifier::loadLeadInfo41(BuildContext context) {
         isFourPointOneLoaded_ = true;
     } catch (const std::exception& e) {
         failed = true;
-        if (self && generation == run.generation) reportFailure(e);
+        if (self && generation == run.generation) reportCallFailure(e);
     }
 }
 
@@ -433,7 +426,7 @@ QCoro::Task<void> EKycStepFourNotifier::loadLeadInfo42(BuildContext context) {
             isFourPointTwoLoaded_ = true;
         } catch (const std::exception& e) {
             failed = true;
-            if (self && generation == run.generation) reportFailure(e);
+            if (self && generation == run.generation) reportCallFailure(e);
         }
     }
     if (!self || failed || generation != run.generation) co_return;
@@ -550,7 +543,7 @@ QCoro::Task<void> EKycStepFourNotifier::submitFourPointOne(BuildContext context)
             context.navigator().push(createStepScreen(context, services));
         }
     } catch (const std::exception& e) {
-        if (self) reportFailure(e);
+        if (self) reportCallFailure(e);
     }
 }
 
@@ -683,7 +676,7 @@ QCoro::Task<void> EKycStepFourNotifier::submitFourPointTwo(BuildContext context)
             context.navigator().push(createStepScreen(context, confirmation), RouteOptions::fullscreenDialogPage());
         }
     } catch (const std::exception& e) {
-        if (self) reportFailure(e);
+        if (self) reportCallFailure(e);
     }
 }
 
@@ -708,7 +701,7 @@ QCoro::Task<void> EKycStepFourNotifier::registerOTPFinalStep(BuildContext contex
             context.navigator().push(new EKycOtp(context, EKycOtp::kStepFour, QStringLiteral("LEAD-01")));
         }
     } catch (const std::exception& e) {
-        if (self) reportFailure(e);
+        if (self) reportCallFailure(e);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 
+#include "apis/CallFailure.h"
 #include "apis/StepFourApi.h"
 #include "apis/StepOneApi.h"
 #include "app/StepRouter.h"
@@ -21,8 +22,6 @@ namespace ekyc {
 namespace {
 
 const QString kSuccess = QStringLiteral("SUCCESS");
-
-void printFailure(const std::exception& e) { Console::print(QString::fromUtf8(e.what())); }
 
 // The coroutines here pass only named values to what they co_await and use no conditional
 // expressions: GCC 12 destroys such temporaries twice inside a coroutine.
@@ -124,7 +123,7 @@ QCoro::Task<void> EKycStepOneNotifier::callStepOne(BuildContext context, bool ch
             }
         }
     } catch (const std::exception& e) {
-        printFailure(e);
+        reportCallFailure(e);
     }
 }
 
@@ -163,7 +162,7 @@ QCoro::Task<void> EKycStepOneNotifier::resendOtp(BuildContext context, QPointer<
             sessionToConfirmed_ = answer.data.sessionToConfirmed;
         }
     } catch (const std::exception& e) {
-        printFailure(e);
+        reportCallFailure(e);
     }
 }
 
@@ -182,7 +181,7 @@ QCoro::Task<void> EKycStepOneNotifier::resendOtpStepFour(BuildContext context, Q
             ToastHelper::showError(answer.message);
         }
     } catch (const std::exception& e) {
-        printFailure(e);
+        reportCallFailure(e);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "apis/CallFailure.h"
 #include "apis/StepTwoApi.h"
 #include "app/StepRouter.h"
 #include "helpers/EventHelper.h"
@@ -202,7 +203,7 @@ QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(BuildContext context
             notifyListeners();
         }
     } catch (const std::exception& e) {
-        Console::print(QString::fromUtf8(e.what()));
+        reportCallFailure(e);
     }
 }
 
@@ -221,7 +222,7 @@ QCoro::Task<void> EKycStepTwoNotifier::selectSpecialAccount(BuildContext context
             const SelectAccountResponseModel result = co_await std::move(request);
             answer = result;
         } catch (const std::exception& e) {
-            Console::print(QString::fromUtf8(e.what()));
+            reportCallFailure(e);
         }
     }
     if (!self) co_return;
@@ -246,7 +247,7 @@ QCoro::Task<void> EKycStepTwoNotifier::uselectedSpecialAccount(BuildContext cont
             const StepTwoUnSelectSpecialAccountResponseModal result = co_await std::move(request);
             answer = result;
         } catch (const std::exception& e) {
-            Console::print(QString::fromUtf8(e.what()));
+            reportCallFailure(e);
         }
     }
     if (!self) co_return;

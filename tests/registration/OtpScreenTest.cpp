@@ -17,6 +17,7 @@
 #include "step_four/EKycStepFourNotifier.h"
 #include "step_one/EKycStepOneNotifier.h"
 #include "step_one/EKycTextButton.h"
+#include "support/HostileServer.h"
 
 using namespace ekyc;
 using namespace ekyc::test;
@@ -24,6 +25,7 @@ using namespace ekyc::test;
 namespace {
 
 const std::string kRegister = "user-api/lead-auth/public/api/register";
+const QString kGenericMessage = QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau");
 const std::string kConfirm = "user-api/lead-auth/public/api/confirmOTP";
 // 181 shortened ticks; generous for sanitizer and valgrind runs.
 constexpr std::chrono::seconds kCountdownWait{30};
@@ -280,6 +282,48 @@ TEST_F(OtpScreen, TheStepFourModeConfirmsTheContractAndOpensTheSuccessScreenAbov
     EXPECT_EQ(body(confirms[0]), (nlohmann::json{{"sessionToConfirmed", "FINAL-2"}, {"otp", "135790"}}));
     EXPECT_EQ(events.back().name, "REGISTER_eKYC_CONFIRM_OTP");
     EXPECT_EQ(otp().otp(), "135790") << "the code stays after a step-four answer";
+}
+
+TEST_F(OtpScreen, AFinalConfirmationThatFailsTellsTheCustomerAndStays) {
+    qputenv("EKYC_TRANSFER_TIMEOUT_MS", "400");
+    const auto answer = [](std::string statusLine, std::string headers, std::string body) {
+        return [=](HostileConnection& c) {
+            if (c.readRequest())
+                c.send(answerHead(statusLine, headers + "Content-Length: " + std::to_string(body.size()) + "\r\n") + body);
+        };
+    };
+    const std::string json = "Content-Type: application/json\r\n";
+    struct Case {
+        const char* name;
+        HostileServer::Behaviour server;
+    };
+    const Case cases[] = {
+        {"connection reset", [](HostileConnection& c) { if (c.readRequest()) c.reset(); }},
+        {"redirect to another host", answer("302 Found", "Location: https://elsewhere.example/\r\n", "")},
+        {"HTML error page", answer("500 Internal Server Error", "Content-Type: text/html\r\n", "<html>Oops</html>")},
+        {"broken JSON", answer("200 OK", json, R"({"status":"SUCC)")},
+        {"wrong types", answer("200 OK", json, R"({"status":17,"code":"00","message":"","data":{}})")},
+        {"silence", [](HostileConnection& c) { if (c.readRequest()) c.pause(10'000); }},
+    };
+    holder<EKycStepOneNotifier>().setSessionToConfirmed("FINAL-1");
+    navigator().push(new EKycOtp(context(), EKycOtp::kStepFour, "LEAD-01"));
+    ASSERT_TRUE(waitForTop("EKycOtp"));
+    click(need<QLineEdit>(QStringLiteral("otpBox1")));
+    typeKeys("135790");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostileServer server(c.server);
+        qputenv("EKYC_BASE_URL_DEV", server.base().toUtf8());
+        toasts.clear();
+        ASSERT_TRUE(waitUntil([&] { return !otp().isLoading(); }));
+        click(confirmButton());
+        EXPECT_TRUE(waitUntil([&] {
+            return std::count(toasts.begin(), toasts.end(), Toast{kGenericMessage, false}) == 1;
+        }, std::chrono::seconds(20))) << ::testing::PrintToString(toasts);
+        EXPECT_EQ(server.requests(), 1);
+        EXPECT_EQ(routeNames().back(), "EKycOtp");
+    }
+    qunsetenv("EKYC_TRANSFER_TIMEOUT_MS");
 }
 
 #include "OtpScreenTest.moc"

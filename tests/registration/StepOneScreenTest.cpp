@@ -12,6 +12,7 @@
 #include "helpers/app_data.h"
 #include "platform/Platform.h"
 #include "step_one/EKycStepOneNotifier.h"
+#include "support/HostileServer.h"
 
 using namespace ekyc;
 using namespace ekyc::test;
@@ -76,6 +77,18 @@ TEST_F(StepOneScreen, RegistrationOpensTheOtpScreenAndTheCodeLeadsToStepTwo) {
     for (const auto& e : events) names << e.name;
     EXPECT_EQ(names, (QStringList{"REGISTER_eKYC_ACCOUNT_INPUT", "REGISTER_eKYC_OTP"}));
     EXPECT_EQ(events[0].text, R"({"dataArray": []})");
+}
+
+TEST_F(StepOneScreen, ARegistrationLostOnTheWayTellsTheCustomerAndSendsItOnce) {
+    HostileServer server([](HostileConnection& c) {
+        if (c.readRequest()) c.reset();
+    });
+    qputenv("EKYC_BASE_URL_DEV", server.base().toUtf8());
+    submitStepOne(uniquePhone(), uniquePid(), "EKycStepOne");
+    EXPECT_TRUE(waitUntil([&] { return !toasts.empty(); }));
+    EXPECT_EQ(toasts, (std::vector<Toast>{{"Đã có lỗi xảy ra vui lòng thử lại sau", false}}));
+    EXPECT_EQ(server.requests(), 1);
+    EXPECT_EQ(routeNames(), QStringList{"EKycStepOne"});
 }
 
 TEST_F(StepOneScreen, AnotherPhoneForAKnownDocumentAsksToMoveTheRecord) {

@@ -1,0 +1,15 @@
+#pragma once
+#include <exception>
+
+namespace ekyc {
+
+// A back-end call that the user's action started has failed. The console says why, and the user is
+// told with the module's generic message unless the step service has already shown it (an answer
+// other than 200). A transport failure, an answer that cannot be read or a file that cannot be sent
+// would otherwise end in silence.
+void reportCallFailure(const std::exception& failure);
+
+// Whether the failure has already been shown to the user.
+bool isShownToUser(const std::exception& failure);
+
+}  // namespace ekyc
