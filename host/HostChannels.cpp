@@ -1,15 +1,14 @@
 #include "HostChannels.h"
 
 #include <QTimer>
-#include <cstdio>
 
+#include "apis/SecretMask.h"
+#include "platform/Console.h"
 #include "platform/MethodChannel.h"
 
 namespace {
-void hostPrint(const QString& line) {
-    std::printf("[host] %s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
+// The host's lines go to the module's console: one line each, never a line of a value's own.
+void hostPrint(const QString& line) { ekyc::Console::print(QStringLiteral("[host] ") + line); }
 }  // namespace
 
 HostChannels::HostChannels(ekyc::BinaryMessenger& hostSide, Settings settings, QObject* parent)
@@ -24,7 +23,7 @@ HostChannels::HostChannels(ekyc::BinaryMessenger& hostSide, Settings settings, Q
         return settings_.configJson;
     });
     MethodChannel(QStringLiteral("event"), &hostSide).setMethodCallHandler([this](const MethodCall& call) -> QVariant {
-        hostPrint(QStringLiteral("event ") + call.method + " " + call.arguments.toString());
+        hostPrint(QStringLiteral("event ") + call.method + " " + ekyc::SecretMask::body(call.arguments.toString()));
         emit eventReceived(call.method, call.arguments.toString());
         return {};
     });
@@ -34,7 +33,7 @@ HostChannels::HostChannels(ekyc::BinaryMessenger& hostSide, Settings settings, Q
     });
     MethodChannel(QStringLiteral("success"), &hostSide).setMethodCallHandler([this](const MethodCall& call) -> QVariant {
         const QString result = call.arguments.toMap().value("data").toString();
-        hostPrint(QStringLiteral("success: ") + result);
+        hostPrint(QStringLiteral("success: ") + ekyc::SecretMask::body(result));
         // The host takes over once it has the result.
         QTimer::singleShot(0, this, [this, result] { emit finished(result); });
         return {};

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "apis/SecretMask.h"
 #include "apis/StepAnswer.h"
 #include "apis/models/request/StepFourOTPConfirmRequestModel.h"
 #include "platform/Console.h"
@@ -12,7 +13,10 @@ namespace {
 QCoro::Task<DAOResponseModel> getReferrer(QString path) {
     QCoro::Task<DAOResponseModel> lookup = getForAnswer<DAOResponseModel>(std::move(path));
     DAOResponseModel answer = co_await std::move(lookup);
-    Console::print(QStringLiteral("AAAA: ") + answer.data.name);
+    // The referrer's name is personal: the line says only whether one came back.
+    QString shown;
+    if (!answer.data.name.isEmpty()) shown = QString::fromLatin1(SecretMask::kMask);
+    Console::print(QStringLiteral("AAAA: ") + shown);
     co_return answer;
 }
 

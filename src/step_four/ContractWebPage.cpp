@@ -1,5 +1,7 @@
 #include "step_four/ContractWebPage.h"
 
+#include "apis/SecretMask.h"
+#include "platform/Console.h"
 #include "platform/UrlLauncher.h"
 
 namespace ekyc {
@@ -36,5 +38,11 @@ bool ContractWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, b
 }
 
 QWebEnginePage* ContractWebPage::createWindow(WebWindowType) { return new ExternalWindow(profile(), this); }
+
+void ContractWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int lineNumber,
+                                               const QString& sourceID) {
+    Console::print(QStringLiteral("CONTRACT_CONSOLE: ") + SecretMask::anyText(message) + QStringLiteral(" (") +
+                   SecretMask::url(sourceID) + QLatin1Char(':') + QString::number(lineNumber) + QLatin1Char(')'));
+}
 
 }  // namespace ekyc

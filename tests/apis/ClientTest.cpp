@@ -219,8 +219,9 @@ TEST_F(ClientTest, TheReferrerCodeIsSentAsOneEncodedQueryValue) {
     ASSERT_EQ(journal.size(), 2u);
     EXPECT_EQ(journal[0]["target"], "/user-api/lead-auth/private/api/daoInfo?daoNumber=1001%26daoNumber%3D2045%20%23x");
     EXPECT_EQ(journal[1]["target"], "/user-api/lead-auth/private/api/daoInfo?daoNumber=1001");
-    EXPECT_TRUE(console.contains("AAAA: Nguyễn Thị Thu Hà"));
-    EXPECT_EQ(console.lines().filter("AAAA: ").size(), 2);
+    // One line per answer, saying only whether a name came back.
+    EXPECT_EQ(console.lines().filter("AAAA: "), (QStringList{"AAAA: ", "AAAA: ***"}));
+    EXPECT_FALSE(console.contains("Nguyễn Thị Thu Hà"));
     EXPECT_TRUE(toasts.empty());
 }
 

@@ -209,6 +209,30 @@ TEST_F(FlowTest, ANewCustomerOpensAnAccountFromRegistrationToTheFinalAnswer) {
     EXPECT_EQ(inner["accountNumber"], chosen.account.toStdString());
     EXPECT_EQ(inner["fullName"], lead41.data.fullName.toStdString());
 
+    // Every kind of answer above carried personal data; the console shows none of it.
+    const QString printed = console.joined();
+    const std::pair<const char*, QString> personalData[] = {
+        {"name read from the card", front.data.name},
+        {"birth date read from the card", front.data.dob},
+        {"address read from the card", front.data.address},
+        {"home town read from the card", front.data.home},
+        {"street read from the card", front.data.residentialStreet},
+        {"full name of the lead", lead41.data.fullName},
+        {"birth date of the lead", lead41.data.dob},
+        {"permanent address line", personal.residentialAddress},
+        {"e-mail", services.emailRegisterZuv},
+        {"phone number", phone},
+        {"referrer's name", QStringLiteral("Phạm Quốc Bảo")},
+        {"full name in the final answer", finish.data.fullName},
+        {"virtual account number", finish.data.van},
+    };
+    for (const auto& [kind, value] : personalData) {
+        EXPECT_FALSE(value.isEmpty()) << kind;
+        EXPECT_FALSE(printed.contains(value)) << kind << ": " << value.toStdString();
+    }
+    EXPECT_FALSE(printed.contains(front.data.croppedImage.left(64)));
+    EXPECT_TRUE(printed.contains(QStringLiteral("\"croppedImage\":\"<base64 JPEG image, ")));
+
     // A customer who has finished is sent to the mobile app.
     AppData::instance().setValue("JWT", QString());
     const auto again = await(StepOneApi().stepOneSubmit(phone, pid, "KORVEL_PARTNER"));

@@ -61,6 +61,26 @@ TEST_F(ContractScreen, ShowsTheSessionsContractAndPrintsItsAddressWithoutTheToke
     shot("contract");
 }
 
+TEST_F(ContractScreen, ThePagesConsoleLinesReachTheModulesConsoleMasked) {
+    const std::string html =
+        "<html><body><h1>Hợp đồng</h1><script>"
+        "console.log('loaded ' + location.href);"
+        "console.log(JSON.stringify({fullName: 'Nguyễn Văn An', phone: '0912345678', email: 'an@example.vn'}));"
+        "</script></body></html>";
+    backend().scriptAnswer({{"method", "GET"}, {"path", "/contract"}, {"contentType", "text/html; charset=utf-8"},
+                            {"body", html}});
+    const QString token = AppData::instance().getValue<QString>(QStringLiteral("JWT")).value_or(QString());
+    EKycContract* page = open();
+    ASSERT_TRUE(waitLoaded(page));
+    ASSERT_TRUE(waitUntil([&] { return console->lines().filter("CONTRACT_CONSOLE: ").size() == 2; }));
+    const QStringList lines = console->lines().filter("CONTRACT_CONSOLE: ");
+    EXPECT_TRUE(lines[0].startsWith("CONTRACT_CONSOLE: loaded " + backend().httpBase() + "contract?token=***"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(R"(CONTRACT_CONSOLE: {"fullName":"***","phone":"*******678","email":"***"})"))
+        << lines[1].toStdString();
+    EXPECT_FALSE(console->joined().contains(token));
+}
+
 TEST_F(ContractScreen, LinksAwayFromTheBackEndOpenOutsideAndThePageStays) {
     const std::string html =
         "<html><body><h1>Hợp đồng</h1>"

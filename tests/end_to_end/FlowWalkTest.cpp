@@ -3,6 +3,10 @@
 // contract, the final OTP and the success page, whose answer the host receives exactly.
 #include "FlowFixture.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "step_four/EKycStepFourNotifier.h"
 #include "success/EKycSuccess.h"
 
 using namespace ekyc;
@@ -11,7 +15,8 @@ using namespace ekyc::test;
 class FlowWalk : public FlowFixture {};
 
 TEST_F(FlowWalk, ANewCustomerOpensAnAccountAndTheHostReceivesTheFinalAnswer) {
-    walkRegistration(uniquePhone(), uniquePid());
+    const QString phone = uniquePhone();
+    walkRegistration(phone, uniquePid());
     walkAccountNumber();
     walkDocument();
     walkLiveness();
@@ -28,7 +33,28 @@ TEST_F(FlowWalk, ANewCustomerOpensAnAccountAndTheHostReceivesTheFinalAnswer) {
     EXPECT_EQ(results.front(), success->finishResponseModel().toJsonString());
     EXPECT_EQ(success->finishResponseModel().status, "SUCCESS");
     EXPECT_FALSE(success->finishResponseModel().data.accountNumber.isEmpty());
-    QStringList names;
-    for (const auto& e : events) names << e.name;
-    EXPECT_TRUE(names.contains("REGISTER_eKYC_SUCCESS")) << names.join(' ').toStdString();
+    // The success event waits for a fresh read of the lead.
+    EXPECT_TRUE(waitUntil([&] {
+        return std::any_of(events.begin(), events.end(), [](const HostEvent& e) { return e.name == "REGISTER_eKYC_SUCCESS"; });
+    }));
+
+    // Nothing on the console, the host's own lines included, tells who the customer is.
+    const auto& lead = holder<EKycStepFourNotifier>().leadInfoResponseModel41().data;
+    const std::pair<const char*, QString> personalData[] = {
+        {"phone number", phone},
+        {"full name", lead.fullName},
+        {"birth date", lead.dob},
+        {"permanent address", lead.residentialAddress},
+        {"current address", lead.currentAddress},
+        {"ward", lead.residentialWard},
+        {"e-mail", QStringLiteral("an.nguyen@korvel.vn")},
+    };
+    for (const auto& [kind, value] : personalData) {
+        EXPECT_FALSE(value.isEmpty()) << kind;
+        EXPECT_EQ(console->lines().filter(value).join('\n').toStdString(), "") << kind;
+    }
+    const QString printed = console->joined();
+    EXPECT_TRUE(printed.contains("[host] success: ")) << "the host's lines are on the same console";
+    const QRegularExpression base64Run(QStringLiteral("[A-Za-z0-9+/]{256,}"));
+    EXPECT_FALSE(base64Run.match(printed).hasMatch()) << "no image or other long base64 value";
 }

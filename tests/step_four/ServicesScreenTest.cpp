@@ -476,13 +476,15 @@ TEST_F(ServicesScreenTest, TheReferrerIsLookedUpOnceTheFieldHasBeenLeftForAWhile
     // An answer that comes after a newer lookup is not shown.
     const json oldReferrer = {{"status", "SUCCESS"}, {"data", {{"name", "Người giới thiệu cũ"}}}};
     script("GET", kReferrerPath, oldReferrer, 200, 1, 2500);
+    const qsizetype answersBefore = console->lines().filter("AAAA: ").size();
     enter("referrer", "1001");
     leaveField();
     ASSERT_TRUE(waitUntil([&] { return requestCount(kReferrerPath + "?daoNumber=1001") == 1; }));
     enter("referrer", "30517");
     leaveField();
     ASSERT_TRUE(waitUntil([&] { return textOf("referrerName") == "Lê Hoàng Yến"; }));
-    ASSERT_TRUE(waitUntil([&] { return console->contains("Người giới thiệu cũ"); }));
+    // Both answers have come (the console has one line for each, without the name).
+    ASSERT_TRUE(waitUntil([&] { return console->lines().filter("AAAA: ").size() == answersBefore + 2; }));
     QApplication::processEvents();
     EXPECT_EQ(textOf("referrerName"), "Lê Hoàng Yến");
     EXPECT_EQ(request().daoCode, "30517");
