@@ -249,8 +249,8 @@ private:
     Clock::time_point last_;
 };
 
-void ratioLine(const char* what, double now, double base) {
-    std::printf("      %s: %.2fx the 1280x720 one (goal <= 1.5)\n", what, now / base);
+void ratioLine(const char* what, double now, double base, double goal = 1.5) {
+    std::printf("      %s: %.2fx the 1280x720 one (goal <= %.1f)\n", what, now / base, goal);
 }
 
 // The card check of one shutter press.
@@ -315,8 +315,9 @@ void benchCardCheck(const Models& models) {
     }
 }
 
-// One face-check request: the frame copied for the detection worker, the detection request and the
-// liveness request on its crop, run here one after the other on this thread.
+// One face-check request: the frame handed to the detection worker, the detection request and the
+// liveness request on its crop, run here one after the other on this thread. The previous pipeline copied
+// the frame for the worker and converted the whole frame; the one before now converted the crop.
 void benchFaceCheck(const Models& models) {
     std::printf("Face-check request (Android frame, sensor at 90 degrees), previous pipeline against now:\n");
     SdkConfig config = screen();
@@ -328,20 +329,21 @@ void benchFaceCheck(const Models& models) {
     face.width = face.height = 0.6;
     face.landmarks.resize(6);
 
-    auto frames = std::make_shared<FrameRecycler>();
-    FaceDetectionWork detection(frames);
+    FaceDetectionWork detection;
     FaceLivenessIsolate livenessWorker;  // not started: its requests are handled on this thread
     double base = 0;
     for (const Size& size : kSizes) {
-        const CameraImage frame = nv21Frame(test::randomYuvFrame(size.width, size.height, 9, 1, 0)).frame;
-        auto liveness = [&](const QImage& crop) {
+        const auto frame = std::make_shared<const CameraImage>(
+            nv21Frame(test::randomYuvFrame(size.width, size.height, 9, 1, 0)).frame);
+        auto liveness = [&](const UprightImage& crop) {
             FaceLivenessIsolateData request{crop, livenessAddress, SendPort(), {face}};
             livenessWorker.handleRequest(request);
         };
         auto previous = [&] {
-            IsolateData request{frame, detectorAddress, SendPort(), config};  // a new copy of the frame
+            // A new copy of the frame.
+            IsolateData request{std::make_shared<const CameraImage>(*frame), detectorAddress, SendPort(), config};
             Detector detector(tflr::InterpreterRef::fromAddress(request.interpreterAddress));
-            const QImage upright = rotateBySensorOrientation(*ImageUtils::convertCameraImage(request.cameraImage), 90);
+            const QImage upright = rotateBySensorOrientation(*ImageUtils::convertCameraImage(*request.cameraImage), 90);
             detector.predict(upright);
             const QImage crop = ImageUtils::cropImage(upright, config);
             detector.predict(crop);
@@ -349,7 +351,7 @@ void benchFaceCheck(const Models& models) {
             faceLiveness.predict(crop);
         };
         auto now = [&] {
-            IsolateData request{frames->copy(frame), detectorAddress, SendPort(), config};
+            const IsolateData request{frame, detectorAddress, SendPort(), config};
             const DetectionReply reply = detection.run(request);
             liveness(reply.cropImage);
         };
@@ -359,22 +361,18 @@ void benchFaceCheck(const Models& models) {
         std::printf("  %4dx%-4d previous %7.2f ms, %6.0f page faults a call | now %6.2f ms, %4.1f page faults a call "
                     "(goal: a few dozen at most) | now/previous %.2f\n",
                     size.width, size.height, ms[0], previousFaults, ms[1], nowFaults, ms[1] / ms[0]);
-        ratioLine("now", ms[1], base);
+        ratioLine("now", ms[1], base, 1.1);
 
-        Stages stages({"frame copy", "detect on the frame", "crop", "detect on the crop", "liveness"});
-        ImagePool crops(4);
+        Stages stages({"detect on the frame", "detect on the crop", "liveness"});
         Detector detector{tflr::InterpreterRef(detectorModel.get())};
         stages.measure([&](Stages& s) {
-            const CameraImage copy = frames->copy(frame);
-            s.mark();
-            const std::optional<UprightFrame> upright = UprightFrame::of(copy, 90);
+            const std::optional<UprightFrame> upright = UprightFrame::of(*frame, 90);
             detector.predict(*upright);
             s.mark();
-            const QImage crop = upright->image(ImageUtils::cropRect(upright->size(), config), crops);
+            const QRect cropRect = ImageUtils::cropRect(upright->size(), config);
+            detector.predict(UprightFramePart(*upright, cropRect));
             s.mark();
-            detector.predict(crop);
-            s.mark();
-            liveness(crop);
+            liveness(UprightImage(frame, 90, cropRect));
             s.mark();
         });
         stages.print(ms[1]);

@@ -273,7 +273,7 @@ void EKycStepThreeLiveness::initWENDASDK() {
     if (hasCamera()) sdkConfig_.cameraDescription = cameras_.front();
     faceValidation_ = std::make_unique<sdk::FaceValidation>(
         sdkConfig_,
-        [this](const std::vector<sdk::Detection>& detections, const QImage& image, bool isValid, const QString& name,
+        [this](const std::vector<sdk::Detection>& detections, const sdk::UprightImage& image, bool isValid, const QString& name,
                const QString& message, double percent) {
             onFaceDetectionCallback(detections, image, isValid, name, message, percent);
         },
@@ -354,7 +354,7 @@ QCoro::Task<void> EKycStepThreeLiveness::onNewCameraSelected(CameraDescription d
     try {
         controller->startImageStream([this](const CameraFrame& frame) {
             ++framesSeen_;
-            if (faceValidation_) faceValidation_->runDetect(*frame);
+            if (faceValidation_) faceValidation_->runDetect(frame);
         });
     } catch (const CameraException& e) {
         Console::print(QStringLiteral("Camera Error ") + QString::fromUtf8(e.what()));
@@ -394,7 +394,7 @@ void EKycStepThreeLiveness::onFaceLivenessCallback(bool, const QString& name, co
     });
 }
 
-void EKycStepThreeLiveness::onFaceDetectionCallback(const std::vector<sdk::Detection>&, const QImage&, bool isValid,
+void EKycStepThreeLiveness::onFaceDetectionCallback(const std::vector<sdk::Detection>&, const sdk::UprightImage&, bool isValid,
                                                     const QString&, const QString&, double percent) {
     Console::print(QStringLiteral("onFaceDetectionCallback"));
     if (left_ || !isShownHere()) return;

@@ -47,7 +47,7 @@ public:
 
     // The capture library's verdicts.
     void onFaceLivenessCallback(bool isValid, const QString& name, const QString& message);
-    void onFaceDetectionCallback(const std::vector<sdk::Detection>& detections, const QImage& image, bool isValid,
+    void onFaceDetectionCallback(const std::vector<sdk::Detection>& detections, const sdk::UprightImage& image, bool isValid,
                                  const QString& name, const QString& message, double percent);
 
     QCoro::Task<void> startVideoRecording();

@@ -62,7 +62,7 @@ protected:
     std::unique_ptr<FaceValidation> make() {
         return std::make_unique<FaceValidation>(
             config,
-            [this](const std::vector<Detection>& d, const QImage& image, bool valid, const QString& name,
+            [this](const std::vector<Detection>& d, const UprightImage& image, bool valid, const QString& name,
                    const QString& message, double percent) {
                 detections.push_back({d.size(), image.size(), valid, name, message, percent});
             },
@@ -81,7 +81,7 @@ protected:
     // Offers a frame once the last throttle window has closed.
     static void offer(FaceValidation& validation, const CameraImage& frame) {
         ASSERT_TRUE(waitUntil([&] { return !validation.throttler.isActive(); }));
-        validation.runDetect(frame);
+        validation.runDetect(std::make_shared<const CameraImage>(frame));
     }
 
     static CameraImage portraitFrame() { return test::randomYuvFrame(720, 1280, 3, 2); }
@@ -96,7 +96,7 @@ TEST_F(FaceValidationTest, OneFaceGivesBothVerdictsFromTheWorkers) {
     ekyc::test::ConsoleCapture console;
     auto validation = makeReady();
     models.detector->expectRequest({FakeFace{}}, {FakeFace{}});
-    validation->runDetect(portraitFrame());  // a temporary: the worker has its own copy
+    validation->runDetect(std::make_shared<const CameraImage>(portraitFrame()));  // a temporary: the worker has its own copy
     ASSERT_TRUE(waitUntil([&] { return !liveness.empty(); }));
 
     ASSERT_EQ(detections.size(), 1u);
@@ -133,7 +133,7 @@ TEST_F(FaceValidationTest, OneFaceGivesBothVerdictsFromTheWorkers) {
 TEST_F(FaceValidationTest, FramesBeforeTheWorkersAndModelsAreReadyChangeNothing) {
     auto validation = make();
     models.detector->expectRequest({FakeFace{}}, {FakeFace{}});
-    validation->runDetect(portraitFrame());  // no handshake, no model yet
+    validation->runDetect(std::make_shared<const CameraImage>(portraitFrame()));  // no handshake, no model yet
     EXPECT_TRUE(validation->throttler.isActive());
     ASSERT_TRUE(waitUntil([&] { return validation->isReady(); }));
     EXPECT_EQ(models.detector->runs(), 0);
@@ -149,7 +149,7 @@ TEST_F(FaceValidationTest, ModelThatCannotBeCreatedNeverSendsFrames) {
     models.byAsset[kFaceDetectionModel].reset();
     auto validation = make();
     ASSERT_TRUE(waitUntil([&] { return console.contains("Error while creating interpreter: "); }));
-    validation->runDetect(portraitFrame());
+    validation->runDetect(std::make_shared<const CameraImage>(portraitFrame()));
     QCoreApplication::processEvents();
     EXPECT_TRUE(detections.empty());
     EXPECT_TRUE(liveness.empty());
@@ -184,7 +184,7 @@ TEST_P(FaceCountTest, VerdictsFollowTheFaceCounts) {
     const CountCase& c = GetParam();
     auto validation = makeReady();
     models.detector->expectRequest(spread(c.full), spread(c.inCrop));
-    validation->runDetect(portraitFrame());
+    validation->runDetect(std::make_shared<const CameraImage>(portraitFrame()));
     ASSERT_TRUE(waitUntil([&] { return !liveness.empty(); }));
     ASSERT_EQ(detections.size(), 1u);
     EXPECT_EQ(detections[0].name, c.detection);
@@ -232,7 +232,7 @@ TEST_P(LivenessVerdictTest, ModelAnswerAndFaceSizeGiveTheVerdict) {
     auto validation = makeReady();
     const FakeFace face = faceOfSize(c.w, c.h);
     models.detector->expectRequest({face}, {face});
-    validation->runDetect(portraitFrame());
+    validation->runDetect(std::make_shared<const CameraImage>(portraitFrame()));
     ASSERT_TRUE(waitUntil([&] { return !liveness.empty(); }));
     EXPECT_EQ(liveness[0].name, c.verdict);
     EXPECT_EQ(liveness[0].valid, std::string(c.verdict) == "VALID");
@@ -262,7 +262,7 @@ TEST_F(FaceValidationTest, DetectionReplyWhileLivenessIsPendingOnlyReportsDetect
     auto validation = makeReady();
     models.faceLiveness->hold();
     models.detector->expectRequest({FakeFace{}}, {faceOfSize(0.6, 0.6)});
-    validation->runDetect(portraitFrame());
+    validation->runDetect(std::make_shared<const CameraImage>(portraitFrame()));
     ASSERT_TRUE(waitUntil([&] { return models.faceLiveness->runs() == 1 && detections.size() == 1; }));
 
     // A small face now: were it stored, the pending liveness reply would be judged SMALL_FACE.
@@ -280,9 +280,9 @@ TEST_F(FaceValidationTest, DetectionReplyWhileLivenessIsPendingOnlyReportsDetect
 TEST_F(FaceValidationTest, FrameInsideTheWindowIsDroppedWithoutEffect) {
     auto validation = makeReady();
     models.detector->expectRequest({FakeFace{}}, {FakeFace{}});
-    validation->runDetect(portraitFrame());
+    validation->runDetect(std::make_shared<const CameraImage>(portraitFrame()));
     const int remaining = validation->throttler.timer.remainingTime();
-    validation->runDetect(portraitFrame());
+    validation->runDetect(std::make_shared<const CameraImage>(portraitFrame()));
     EXPECT_LE(validation->throttler.timer.remainingTime(), remaining);  // the window was not reopened
     ASSERT_TRUE(waitUntil([&] { return !liveness.empty(); }));
     ASSERT_TRUE(waitUntil([&] { return !validation->throttler.isActive(); }));
@@ -294,7 +294,7 @@ TEST_F(FaceValidationTest, FrameFindingARequestInFlightIsDroppedButOpensAWindow)
     auto validation = makeReady();
     models.detector->hold();
     models.detector->expectRequest({FakeFace{}}, {FakeFace{}});
-    validation->runDetect(portraitFrame());
+    validation->runDetect(std::make_shared<const CameraImage>(portraitFrame()));
     ASSERT_TRUE(waitUntil([&] { return models.detector->runs() == 1; }));
     offer(*validation, portraitFrame());
     EXPECT_TRUE(validation->throttler.isActive());
@@ -343,7 +343,7 @@ TEST_F(FaceValidationTest, FailedLivenessRequestClearsItsFlag) {
     auto validation = makeReady();
     models.faceLiveness->fail();
     models.detector->expectRequest({FakeFace{}}, {FakeFace{}});
-    validation->runDetect(portraitFrame());
+    validation->runDetect(std::make_shared<const CameraImage>(portraitFrame()));
     ASSERT_TRUE(waitUntil([&] { return console.contains("Face check request failed: scripted inference failure"); }));
     EXPECT_TRUE(liveness.empty());
 
@@ -372,7 +372,7 @@ TEST_F(FaceValidationTest, WorkersStopWithTheirFaceValidation) {
 TEST_F(FaceValidationTest, GoingAwayWithARequestInFlightReportsNothing) {
     auto validation = makeReady();
     models.detector->expectRequest({FakeFace{}}, {FakeFace{}});
-    validation->runDetect(portraitFrame());
+    validation->runDetect(std::make_shared<const CameraImage>(portraitFrame()));
     ASSERT_TRUE(waitUntil([&] { return models.detector->runs() >= 1; }));
     validation.reset();  // joins the worker after its run; its reply is never delivered
     QCoreApplication::processEvents();
@@ -385,7 +385,7 @@ TEST_F(FaceValidationTest, AndroidFramesAreTurnedByTheCurrentCamera) {
     config.cameraDescription = {"back", CameraLensDirection::back, 90};
     auto validation = makeReady();
     models.detector->expectRequest({}, {});
-    validation->runDetect(test::randomYuvFrame(1280, 720, 4, 2));
+    validation->runDetect(std::make_shared<const CameraImage>(test::randomYuvFrame(1280, 720, 4, 2)));
     ASSERT_TRUE(waitUntil([&] { return detections.size() == 1; }));
     EXPECT_EQ(detections[0].image, QSize(543, 346));  // from the upright 720 x 1280 image
 
@@ -402,7 +402,7 @@ TEST_F(FaceValidationTest, HeadTurnComesFromTheEarEyeMouthTriangles) {
     // Right triangle (ear 4, eye 0, mouth 3) has area 0.03, the left one (ear 5, eye 1, mouth 3) 0.015.
     face.keypoints = {{0.4, 0.4}, {0.7, 0.4}, {0.5, 0.5}, {0.5, 0.7}, {0.2, 0.4}, {0.8, 0.4}};
     models.detector->expectRequest({face}, {face});
-    validation->runDetect(portraitFrame());
+    validation->runDetect(std::make_shared<const CameraImage>(portraitFrame()));
     ASSERT_TRUE(waitUntil([&] { return detections.size() == 1; }));
     EXPECT_NEAR(detections[0].percent, 55.56, 0.05);
 }

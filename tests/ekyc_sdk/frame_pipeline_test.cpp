@@ -1,6 +1,7 @@
-// The frame path of the card check and of the detection worker against the straightforward pipeline
+// The frame path of the card check and of the two face-check workers against the straightforward pipeline
 // (reference_conversion.h: the whole frame converted, turned, then cropped): every crop, full image, model
-// input and detection must be bit-identical, and broken frames must fail with the same errors.
+// input and detection must be bit-identical, so the verdicts are too, and broken frames must fail with the
+// same errors.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -10,7 +11,7 @@
 
 #include "ekyc_sdk/ai_service/card_validation.h"
 #include "ekyc_sdk/ai_service/detect_isolate.h"
-#include "ekyc_sdk/utils/frame_recycler.h"
+#include "ekyc_sdk/ai_service/face_liveness_isolate.h"
 #include "ekyc_sdk/utils/inage_utils.h"
 #include "fake_models.h"
 #include "frames.h"
@@ -24,6 +25,7 @@ namespace {
 // Model inputs of odd sizes, so resizing both shrinks and enlarges.
 const std::vector<int> kCardInput = {1, 30, 34, 3};
 const std::vector<int> kDetectorInput = {1, 64, 56, 3};
+const std::vector<int> kLivenessInput = {1, 40, 36, 3};
 
 // Android's interleaved chroma planes stop right after the last sample they hold.
 CameraImage androidFrame(int width, int height, unsigned seed, int padding) {
@@ -126,6 +128,7 @@ protected:
         detector.setBehaviour(facesFromInput);
         detector.keepInputs();
         referenceDetector.setBehaviour(facesFromInput);
+        liveness.keepInputs();
     }
     ~FramePipelineTest() override { Platform::setCurrent(PlatformKind::other); }
 
@@ -137,7 +140,17 @@ protected:
 
     IsolateData request(const CameraImage& frame) {
         const tflr::Interpreter* interpreter = &detector;
-        return IsolateData{recycler->copy(frame), reinterpret_cast<std::uintptr_t>(interpreter), SendPort(), config};
+        return IsolateData{std::make_shared<const CameraImage>(frame), reinterpret_cast<std::uintptr_t>(interpreter),
+                           SendPort(), config};
+    }
+
+    // The liveness worker's request on a detection reply's crop, handled here.
+    void classify(const UprightImage& crop) {
+        const tflr::Interpreter* interpreter = &liveness;
+        Detection face;
+        face.landmarks.resize(6);
+        FaceLivenessIsolateData request{crop, reinterpret_cast<std::uintptr_t>(interpreter), SendPort(), {face}};
+        livenessWorker.handleRequest(request);
     }
 
     struct Recorder : CardValidationCallBack {
@@ -150,19 +163,19 @@ protected:
     test::FakeModels models;
     test::FakeDetector detector{kDetectorInput};
     test::FakeDetector referenceDetector{kDetectorInput};
+    test::FakeClassifier liveness{6, kLivenessInput};
+    FaceLivenessIsolate livenessWorker;  // not started: its requests are handled on the test's thread
     std::vector<QImage> taken;
-    // Shared by the requests' frame copies and the detection work, as in the detection worker.
-    std::shared_ptr<FrameRecycler> recycler = std::make_shared<FrameRecycler>();
 };
 
 // One card check and one detection worker see every case in turn, so the frame size, format and turn
 // change between calls; half of the images they hand out are held to the end and must stay untouched.
 TEST_F(FramePipelineTest, CropsFullImagesModelInputsAndDetectionsMatchTheStraightforwardPipeline) {
     auto cardValidation = makeCardValidation();
-    FaceDetectionWork detection(recycler);
+    FaceDetectionWork detection;
     struct Held {
         QImage image;
-        UprightImage full;  // or a full image
+        UprightImage lazy;  // or an image converted when asked
         QImage expected;
         std::string what;
     };
@@ -213,7 +226,8 @@ TEST_F(FramePipelineTest, CropsFullImagesModelInputsAndDetectionsMatchTheStraigh
                         const DetectionReply reply = detection.run(detectionRequest);
                         EXPECT_EQ(reply.fullImage.size(), upright.size());
                         expectSameImage(reply.fullImage.toImage(), upright, "full image");
-                        expectSameImage(reply.cropImage, *expectedCrop, "detection crop");
+                        EXPECT_EQ(reply.cropImage.size(), expectedCrop->size());
+                        expectSameImage(reply.cropImage.toImage(), *expectedCrop, "detection crop");
                         const auto inputs = detector.takeInputs();
                         ASSERT_EQ(inputs.size(), 2u);
                         EXPECT_EQ(inputs[0], reference::modelInput(upright, kDetectorInput[1], kDetectorInput[2], 127.5f, 127.5f));
@@ -221,9 +235,14 @@ TEST_F(FramePipelineTest, CropsFullImagesModelInputsAndDetectionsMatchTheStraigh
                         Detector referenceRun{tflr::InterpreterRef(&referenceDetector)};
                         EXPECT_TRUE(sameDetections(reply.fullDetections, *referenceRun.predict(upright)));
                         EXPECT_TRUE(sameDetections(reply.cropDetections, *referenceRun.predict(*expectedCrop)));
+                        classify(reply.cropImage);
+                        const auto livenessInputs = liveness.takeInputs();
+                        ASSERT_EQ(livenessInputs.size(), 1u);
+                        EXPECT_EQ(livenessInputs[0],
+                                  reference::modelInput(*expectedCrop, kLivenessInput[1], kLivenessInput[2], 0, 1));
                         if (cases % 2 == 0) {
                             held.push_back({{}, reply.fullImage, upright, what + ", full image"});
-                            held.push_back({reply.cropImage, {}, *expectedCrop, what + ", detection crop"});
+                            held.push_back({{}, reply.cropImage, *expectedCrop, what + ", detection crop"});
                         }
                     }
                     if (HasFatalFailure()) return;
@@ -233,7 +252,7 @@ TEST_F(FramePipelineTest, CropsFullImagesModelInputsAndDetectionsMatchTheStraigh
     }
     for (const Held& h : held) {
         SCOPED_TRACE(h.what + ", held to the end");
-        expectSameImage(h.full.size().isValid() ? h.full.toImage() : h.image, h.expected, "held image");
+        expectSameImage(h.lazy.isNull() ? h.image : h.lazy.toImage(), h.expected, "held image");
     }
 }
 
@@ -272,7 +291,7 @@ TEST_F(FramePipelineTest, BrokenFramesFailWithTheConversionErrors) {
     config.maskView = {16, 210, 358, 228};
     config.cameraDescription.sensorOrientation = 90;
     auto cardValidation = makeCardValidation();
-    FaceDetectionWork detection(recycler);
+    FaceDetectionWork detection;
     auto runDetection = [&](const CameraImage& frame) {
         IsolateData detectionRequest = request(frame);
         detection.run(detectionRequest);

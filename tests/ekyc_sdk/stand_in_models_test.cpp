@@ -127,12 +127,12 @@ TEST_P(StandInFaceTest, FaceCheckVerdicts) {
     std::vector<QString> detections, liveness;
     FaceValidation validation(
         config,
-        [&](const std::vector<Detection>&, const QImage&, bool, const QString& name, const QString&, double) {
+        [&](const std::vector<Detection>&, const UprightImage&, bool, const QString& name, const QString&, double) {
             detections.push_back(name);
         },
         [&](bool, const QString& name, const QString&) { liveness.push_back(name); });
     ASSERT_TRUE(waitUntil([&] { return validation.isReady(); }));
-    validation.runDetect(androidFrame(scene(s.paint)));
+    validation.runDetect(std::make_shared<const CameraImage>(androidFrame(scene(s.paint))));
     ASSERT_TRUE(waitUntil([&] { return !liveness.empty(); }, std::chrono::seconds(20)));
     ASSERT_EQ(detections.size(), 1u);
     EXPECT_EQ(detections[0], s.detection);

@@ -6,26 +6,20 @@
 
 namespace ekyc::sdk {
 
-std::shared_ptr<const CameraImage> FaceDetectionWork::share(CameraImage&& frame) const {
-    return std::shared_ptr<CameraImage>(new CameraImage(std::move(frame)), [frames = frames_](CameraImage* shared) {
-        if (const std::shared_ptr<FrameRecycler> recycler = frames.lock()) recycler->recycle(std::move(*shared));
-        delete shared;
-    });
-}
-
-DetectionReply FaceDetectionWork::run(IsolateData& request) {
-    const std::shared_ptr<const CameraImage> frame = share(std::move(request.cameraImage));
+DetectionReply FaceDetectionWork::run(const IsolateData& request) {
+    const std::shared_ptr<const CameraImage>& frame = request.cameraImage;
+    if (!frame) throw ImageConversionError("no camera image");
     const auto interpreter = tflr::InterpreterRef::fromAddress(request.interpreterAddress);
     if (!detector_ || detector_->interpreter() != interpreter.get()) detector_.emplace(interpreter);
     const int degrees = Platform::isAndroid() ? request.sdkConfig.cameraDescription.sensorOrientation : 0;
     const std::optional<UprightFrame> upright = UprightFrame::of(*frame, degrees);
     if (!upright) throw ImageConversionError("unsupported camera image format");
     std::optional<std::vector<Detection>> fullDetections = detector_->predict(*upright);
-    QImage crop = upright->image(ImageUtils::cropRect(upright->size(), request.sdkConfig), crops_);
-    std::optional<std::vector<Detection>> cropDetections = detector_->predict(crop);
+    const QRect cropRect = ImageUtils::cropRect(upright->size(), request.sdkConfig);
+    std::optional<std::vector<Detection>> cropDetections = detector_->predict(UprightFramePart(*upright, cropRect));
     if (!fullDetections || !cropDetections) throw std::runtime_error("no detection interpreter");
     return DetectionReply{std::move(*fullDetections), UprightImage(frame, degrees), std::move(*cropDetections),
-                          std::move(crop)};
+                          UprightImage(frame, degrees, cropRect)};
 }
 
 void DetectIsolate::handleRequest(IsolateData& request) {

@@ -36,6 +36,11 @@ void FaceLiveness::loadModel() {
 }
 
 std::optional<std::vector<float>> FaceLiveness::predict(const QImage& image) {
+    if (interpreter_ && image.isNull()) throw ModelShapeError("empty image");
+    return predict(ImagePixels(image));
+}
+
+std::optional<std::vector<float>> FaceLiveness::predict(const PixelSource& image) {
     if (!interpreter_) {
         print_(QStringLiteral("Interpreter not initialized"));
         return std::nullopt;

@@ -27,6 +27,7 @@ public:
 
     // The class scores, or nothing when there is no interpreter; throws for a model that does not fit.
     std::optional<std::vector<float>> predict(const QImage& image);
+    std::optional<std::vector<float>> predict(const PixelSource& image);
 
 private:
     InterpreterFactory factory_;

@@ -27,12 +27,13 @@ FaceValidation::~FaceValidation() {
     faceLivenessIsolate_.stop();
 }
 
-void FaceValidation::runDetect(const CameraImage& frame) {
+void FaceValidation::runDetect(std::shared_ptr<const CameraImage> frame) {
+    if (!frame) return;
     throttler.run([&] {
         if (isDetecting_) return;
         if (!isolateUtils_.hasSendPort() || !detector_.interpreter()) return;
         isDetecting_ = true;
-        isolateUtils_.send(IsolateData{isolateUtils_.copyFrame(frame),
+        isolateUtils_.send(IsolateData{std::move(frame),
                                        reinterpret_cast<std::uintptr_t>(detector_.interpreter()),
                                        receivePort_.sendPort(), sdkConfig_});
     });
@@ -79,7 +80,7 @@ void FaceValidation::onDetectionReply(DetectionReply& reply) {
 }
 
 void FaceValidation::faceDetectValidation(const std::vector<Detection>& full, const std::vector<Detection>& inCrop,
-                                          const QImage& crop) {
+                                          const UprightImage& crop) {
     FaceValidationClass verdict;
     double percent = 0.0;
     if (full.size() > 1) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,8 +28,8 @@ public:
     FaceValidation& operator=(const FaceValidation&) = delete;
 
     // Offers one frame of the stream; dropped while throttled, while a frame is in flight, or before the
-    // worker and the model are ready.
-    void runDetect(const CameraImage& frame);
+    // worker and the model are ready. The worker reads the frame as it is: it must not change afterwards.
+    void runDetect(std::shared_ptr<const CameraImage> frame);
     void changeCamera(const CameraDescription& camera);
     // Both workers have answered their handshake and both models are loaded.
     bool isReady() const;
@@ -47,7 +48,7 @@ private:
     void onMessage(IsolateMessage& message);
     void onDetectionReply(DetectionReply& reply);
     void faceDetectValidation(const std::vector<Detection>& full, const std::vector<Detection>& inCrop,
-                              const QImage& crop);
+                              const UprightImage& crop);
     void faceLivenessValidation(const std::optional<std::vector<float>>& scores);
 
     SdkConfig& sdkConfig_;
@@ -58,7 +59,7 @@ private:
     bool isRecog_ = false;
     std::vector<Detection> forRecogDetections_;
     std::vector<Detection> forRecogFaceInCenterBox_;
-    QImage forRecogBoxImage_;
+    UprightImage forRecogBoxImage_;
     // Last, so they stop before anything they use goes away.
     DetectIsolate isolateUtils_;
     FaceLivenessIsolate faceLivenessIsolate_;

@@ -12,18 +12,19 @@
 
 namespace ekyc::sdk {
 
-// Reply of the detection worker (tag 1). The full image is handed on as the frame it converts from.
+// Reply of the detection worker (tag 1). The full image and the crop are handed on as the frame they
+// convert from.
 struct DetectionReply {
     std::vector<Detection> fullDetections;
     UprightImage fullImage;
     std::vector<Detection> cropDetections;
-    QImage cropImage;
+    UprightImage cropImage;
 };
 
 // Reply of the liveness worker (tag 2); no scores when there was no face to classify.
 struct LivenessReply {
     std::optional<std::vector<float>> scores;
-    QImage image;
+    UprightImage image;
 };
 
 // A request the worker could not handle (tag of the reply it stands for), so the sender can go on.

@@ -152,17 +152,34 @@ void UprightFrame::convert(const QRect& rect, std::uint32_t* out, std::ptrdiff_t
     }
 }
 
+void UprightFramePart::sample(std::span<const int> columns, std::span<const int> rows, std::uint32_t* out) const {
+    columns_.resize(columns.size());
+    rows_.resize(rows.size());
+    for (std::size_t j = 0; j < columns.size(); ++j) columns_[j] = columns[j] + rect_.x();
+    for (std::size_t i = 0; i < rows.size(); ++i) rows_[i] = rows[i] + rect_.y();
+    frame_.sample(columns_, rows_, out);
+}
+
 UprightImage::UprightImage(std::shared_ptr<const CameraImage> frame, int degrees)
     : frame_(std::move(frame)), degrees_(degrees) {
     const std::optional<UprightFrame> upright = UprightFrame::of(*frame_, degrees_);
     if (!upright) throw ImageConversionError("unsupported camera image format");
-    size_ = upright->size();
+    rect_ = QRect(QPoint(0, 0), upright->size());
 }
+
+UprightImage::UprightImage(std::shared_ptr<const CameraImage> frame, int degrees, const QRect& rect)
+    : frame_(std::move(frame)), degrees_(degrees), rect_(rect) {}
 
 QImage UprightImage::toImage() const {
     if (!frame_) return {};
     ImagePool unpooled(0);
-    return UprightFrame::of(*frame_, degrees_)->image(QRect(QPoint(0, 0), size_), unpooled);
+    return UprightFrame::of(*frame_, degrees_)->image(rect_, unpooled);
+}
+
+UprightFramePart UprightImage::pixels() const {
+    std::optional<UprightFrame> upright = UprightFrame::of(*frame_, degrees_);
+    if (!upright) throw ImageConversionError("unsupported camera image format");
+    return UprightFramePart(std::move(*upright), rect_);
 }
 
 }  // namespace ekyc::sdk

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "ekyc_sdk/utils/camera_image.h"
 #include "ekyc_sdk/utils/frame_layout.h"
@@ -42,22 +43,44 @@ private:
     QImage turned_;
 };
 
-// The whole frame turned upright, converted only when asked: what a detection reply hands on as its full
-// image, which the face check itself never reads. Shares the frame with its copies.
+// A rectangle of an upright frame seen as a picture of its own: sampling it reads the frame's pixels
+// under the rectangle, without converting the rest. Keeps its own view of the frame, which must outlive it.
+class UprightFramePart : public PixelSource {
+public:
+    // `rect` must lie inside `frame`.
+    UprightFramePart(UprightFrame frame, const QRect& rect) : frame_(std::move(frame)), rect_(rect) {}
+
+    QSize size() const override { return rect_.size(); }
+    void sample(std::span<const int> columns, std::span<const int> rows, std::uint32_t* out) const override;
+
+private:
+    UprightFrame frame_;
+    QRect rect_;
+    mutable std::vector<int> columns_, rows_;
+};
+
+// A frame turned upright, or a rectangle of it, converted only when asked: what a detection reply hands
+// on as its full image and its crop. The face check samples its model inputs straight from the frame and
+// never needs the whole picture. Shares the frame with its copies.
 class UprightImage {
 public:
     UprightImage() = default;
-    // Throws ImageConversionError for a frame that does not convert.
+    // The whole frame. Throws ImageConversionError for a frame that does not convert.
     UprightImage(std::shared_ptr<const CameraImage> frame, int degrees);
+    // The part under `rect`, which must lie inside the upright frame.
+    UprightImage(std::shared_ptr<const CameraImage> frame, int degrees, const QRect& rect);
 
-    QSize size() const { return size_; }
-    // The pixels of converting the whole frame and then turning it; a null image for no frame.
+    bool isNull() const { return !frame_; }
+    QSize size() const { return rect_.size(); }
+    // The pixels of converting the whole frame, turning it and cutting the part out; a null image for no frame.
     QImage toImage() const;
+    // The same pixels, sampled where asked. Only for an image that is not null.
+    UprightFramePart pixels() const;
 
 private:
     std::shared_ptr<const CameraImage> frame_;
     int degrees_ = 0;
-    QSize size_;
+    QRect rect_;
 };
 
 }  // namespace ekyc::sdk

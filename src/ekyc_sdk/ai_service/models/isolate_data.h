@@ -1,26 +1,29 @@
 #pragma once
 #include <QImage>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ekyc_sdk/ai_service/isolate_port.h"
 #include "ekyc_sdk/ai_service/models/detection.h"
 #include "ekyc_sdk/utils/camera_image.h"
 #include "ekyc_sdk/utils/sdk_config.h"
+#include "ekyc_sdk/utils/upright_frame.h"
 
 namespace ekyc::sdk {
 
-// A request to the detection worker; the frame and the configuration are the worker's own copies.
+// A request to the detection worker. The frame is shared as it is (frames are never written once
+// delivered); the configuration is the worker's own copy.
 struct IsolateData {
-    CameraImage cameraImage;
+    std::shared_ptr<const CameraImage> cameraImage;
     std::uintptr_t interpreterAddress = 0;  // the detection interpreter, run only by this worker
     SendPort responsePort;
     SdkConfig sdkConfig;
 };
 
-// A request to the liveness worker.
+// A request to the liveness worker: the face crop, still in its frame.
 struct FaceLivenessIsolateData {
-    QImage image;
+    UprightImage image;
     std::uintptr_t interpreterAddress = 0;  // the liveness interpreter, run only by this worker
     SendPort responsePort;
     std::vector<Detection> detections;
