@@ -10,14 +10,12 @@
 #include "ekyc_sdk/utils/inage_utils.h"
 #include "helpers/EventHelper.h"
 #include "helpers/ToastHelper.h"
-#include "helpers/app_config.h"
 #include "platform/CameraPreview.h"
 #include "platform/Console.h"
 #include "platform/Navigator.h"
 #include "step_one/EKycStepOneNotifier.h"
 #include "step_three/CaptureWidgets.h"
 #include "step_three/CardGuidance.h"
-#include "utils/ScopeExit.h"
 
 namespace ekyc {
 namespace {
@@ -106,6 +104,10 @@ EKycStepThreeCameraScreen::EKycStepThreeCameraScreen(BuildContext context, const
     : EKycPage(context), spec_(spec) {
     setObjectName(QString::fromLatin1(spec.screenName));
     cameras_ = context.read<EKycStepOneNotifier>().cameras();
+    // The screen opens its first camera while it is being pushed.
+    camera_ = new ScreenCamera([this] { return isTopPage() || (!route() && !Navigator::isRouteClosed(this)); },
+                               [this](const CameraFrame& frame) { weNDACameraImage_ = frame; }, this);
+    connect(camera_, &ScreenCamera::changed, this, &EKycStepThreeCameraScreen::refresh);
     build();
     initWENDASDK();
     refresh();
@@ -116,7 +118,8 @@ EKycStepThreeCameraScreen::EKycStepThreeCameraScreen(BuildContext context, const
 }
 
 EKycStepThreeCameraScreen::~EKycStepThreeCameraScreen() {
-    if (controller_) controller_->dispose();
+    // The camera goes with the screen, which is no longer there to redraw.
+    disconnect(camera_, nullptr, this, nullptr);
 }
 
 void EKycStepThreeCameraScreen::build() {
@@ -222,7 +225,7 @@ void EKycStepThreeCameraScreen::refresh() {
         banner_->setVisible(showBanner);
         layoutStage();
     }
-    preview_->setController(isCameraInitialized_ ? controller_.get() : nullptr);
+    preview_->setController(camera_->isInitialized() ? camera_->controller() : nullptr);
 }
 
 void EKycStepThreeCameraScreen::initWENDASDK() {
@@ -245,52 +248,13 @@ void EKycStepThreeCameraScreen::initWENDASDK() {
 }
 
 QCoro::Task<void> EKycStepThreeCameraScreen::onNewCameraSelected(CameraDescription description) {
-    if (isSwitchingCamera_) co_return;
-    isSwitchingCamera_ = true;
-    QPointer<EKycStepThreeCameraScreen> self(this);
-    // Cleared however the opening ends, so a failed camera does not block later ones.
-    const ScopeExit done([self] {
-        if (self) self->isSwitchingCamera_ = false;
-    });
-    if (controller_) {
-        std::shared_ptr<CameraController> old = std::move(controller_);
-        refresh();
-        QCoro::Task<void> release = old->dispose();
-        co_await std::move(release);
-        if (!self) co_return;
-    }
-    std::shared_ptr<CameraController> controller;
-    try {
-        controller = AppConfig::instance().getCameraController(description);
-    } catch (const CameraException& e) {
-        Console::print(QStringLiteral("Camera Error ") + QString::fromUtf8(e.what()));
-        co_return;
-    }
-    controller_ = controller;
-    connect(controller.get(), &CameraController::valueChanged, this, &EKycStepThreeCameraScreen::refresh);
-    try {
-        QCoro::Task<void> opening = controller->initialize();
-        co_await std::move(opening);
-        if (!self) co_return;
-        isCameraInitialized_ = true;
-    } catch (const CameraException& e) {
-        Console::print(QStringLiteral("Camera Error ") + QString::fromUtf8(e.what()));
-    }
-    if (!self || controller_ != controller) co_return;
-    refresh();
-    try {
-        controller->startImageStream([this](const CameraFrame& frame) { weNDACameraImage_ = frame; });
-    } catch (const CameraException& e) {
-        Console::print(QStringLiteral("Camera Error ") + QString::fromUtf8(e.what()));
-    }
+    QCoro::Task<void> opening = camera_->open(std::move(description));
+    co_await std::move(opening);
 }
 
 void EKycStepThreeCameraScreen::disposeCamera() {
-    isCameraInitialized_ = false;
-    std::shared_ptr<CameraController> old = std::move(controller_);
     weNDACameraImage_.reset();
-    refresh();
-    if (old) old->dispose();
+    camera_->release();
 }
 
 void EKycStepThreeCameraScreen::takePicture() {
@@ -326,9 +290,8 @@ void EKycStepThreeCameraScreen::refuseFrame(const QString& why) {
 
 void EKycStepThreeCameraScreen::switchCamera() {
     // One camera has nothing to switch to; a switch already under way is not interrupted.
-    if (cameras_.size() < 2 || isSwitchingCamera_) return;
-    isCameraInitialized_ = false;
-    refresh();
+    if (cameras_.size() < 2 || camera_->isOpening()) return;
+    camera_->hidePicture();
     selectedCameraIndex_ = selectedCameraIndex_ == 0 ? 1 : 0;
     const CameraDescription camera = cameras_[std::size_t(selectedCameraIndex_)];
     onNewCameraSelected(camera);
@@ -367,13 +330,12 @@ void EKycStepThreeCameraScreen::didChangeAppLifecycleState(Qt::ApplicationState 
         return;
     }
     // The back screen acts only on a camera that finished opening, and only when inactive.
-    if (!controller_ || !controller_->value().isInitialized) return;
+    CameraController* controller = camera_->controller();
+    if (!controller || !controller->value().isInitialized) return;
     if (state == Qt::ApplicationInactive) {
-        isCameraInitialized_ = false;
-        refresh();
-        controller_->dispose();
+        camera_->pause();
     } else if (resumed) {
-        const CameraDescription camera = controller_->description();
+        const CameraDescription camera = controller->description();
         onNewCameraSelected(camera);
     }
 }

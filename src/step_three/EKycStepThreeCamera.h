@@ -11,6 +11,7 @@
 #include "platform/CameraService.h"
 #include "step_one/EKycPage.h"
 #include "step_three/EKycStepThreeNotifier.h"
+#include "step_three/ScreenCamera.h"
 
 namespace ekyc {
 
@@ -70,9 +71,9 @@ public:
     void onPushNavigatorBack();
     void didChangeAppLifecycleState(Qt::ApplicationState state);
 
-    CameraController* controller() const { return controller_.get(); }
-    bool isCameraInitialized() const { return isCameraInitialized_; }
-    bool isSwitchingCamera() const { return isSwitchingCamera_; }
+    CameraController* controller() const { return camera_->controller(); }
+    bool isCameraInitialized() const { return camera_->isInitialized(); }
+    bool isSwitchingCamera() const { return camera_->isOpening(); }
     int selectedCameraIndex() const { return selectedCameraIndex_; }
     const CameraFrame& latestFrame() const { return weNDACameraImage_; }
     const sdk::SdkConfig& sdkConfig() const { return sdkConfig_; }
@@ -94,10 +95,8 @@ private:
 
     const CaptureScreenSpec& spec_;
     std::vector<CameraDescription> cameras_;
-    std::shared_ptr<CameraController> controller_;
-    bool isCameraInitialized_ = false;
+    ScreenCamera* camera_ = nullptr;
     int selectedCameraIndex_ = 0;
-    bool isSwitchingCamera_ = false;
     bool isSdkReady_ = false;
     bool backActionSet_ = false;
     sdk::SdkConfig sdkConfig_;

@@ -1,72 +1,62 @@
 #pragma once
-#include <QPointer>
 #include <QString>
-#include <QTimer>
-#include <memory>
 #include <vector>
 #include <qcoro/qcorotask.h>
 
-#include "ekyc_sdk/ai_service/face_validation.h"
-#include "ekyc_sdk/utils/sdk_config.h"
-#include "helpers/Throttler.h"
-#include "platform/CameraService.h"
 #include "step_one/EKycPage.h"
+#include "step_three/LivenessFlow.h"
 
 namespace ekyc {
 
 class AssetImage;
 class CameraPreview;
 class EKycText;
-class EKycStepThreeLivenessNotifier;
-class Route;
 class ShutterButton;
 
-// The liveness video page. Every camera frame goes to the face check; its verdicts drive the message
-// line and the record button (EKycStepThreeLivenessNotifier). The record button films about eight
-// seconds while the message guides the head (centre, left, right, still); the video is uploaded and
-// "SUCCESS" opens the personal details, anything else the retry dialog (the third failure also the
-// over-limit notice).
-//
-// Only the page on top of the navigator holds a camera. Once its route is gone the page stops its face
-// check, its camera and its countdown, and drops verdicts and answers that arrive later.
+// The liveness video page: the camera's picture under the face frame, the message bubble, the countdown,
+// the record button, the camera switch and the close button. What they show and what the buttons do is
+// the recording and guidance state machine's (LivenessFlow) and the state holder's
+// (EKycStepThreeLivenessNotifier); the page only lays out and redraws.
 class EKycStepThreeLiveness : public EKycPage {
     Q_OBJECT
 public:
     explicit EKycStepThreeLiveness(BuildContext context);
     ~EKycStepThreeLiveness() override;
 
-    static inline const QString kNoCamera = QStringLiteral("Lỗi, không tìm thấy camera");
-    static inline const QString kRecordingFailed = QStringLiteral("Lỗi, không quay được video");
-    static inline const QString kDefaultVideoError = QStringLiteral("Không nhận diện được khuôn mặt, vui lòng thử lại");
-    static inline const QString kPutYourFace = QStringLiteral("Vui lòng đưa mặt vào khung hình");
-    static constexpr int kCountdownStart = 7;
+    static inline const QString kNoCamera = LivenessFlow::kNoCamera;
+    static inline const QString kRecordingFailed = LivenessFlow::kRecordingFailed;
+    static inline const QString kDefaultVideoError = LivenessFlow::kDefaultVideoError;
+    static inline const QString kPutYourFace = LivenessFlow::kPutYourFace;
+    static constexpr int kCountdownStart = LivenessFlow::kCountdownStart;
 
-    // Every timer of the page (the resets, the countdown, the three throttles) runs `divisor` times
-    // faster; 0 or 1 restores real time. Tests only.
-    static void setTimeDivisorForTesting(int divisor);
+    // Every timer of the page runs `divisor` times faster; 0 or 1 restores real time. Tests only.
+    static void setTimeDivisorForTesting(int divisor) { LivenessFlow::setTimeDivisorForTesting(divisor); }
 
-    // The capture library's verdicts.
-    void onFaceLivenessCallback(bool isValid, const QString& name, const QString& message);
-    void onFaceDetectionCallback(const std::vector<sdk::Detection>& detections, const sdk::UprightImage& image, bool isValid,
-                                 const QString& name, const QString& message, double percent);
+    LivenessFlow& flow() const { return *flow_; }
 
-    QCoro::Task<void> startVideoRecording();
-    void switchCamera();
-    QCoro::Task<void> onClose();
-    void didChangeAppLifecycleState(Qt::ApplicationState state);
-
-    CameraController* controller() const { return controller_.get(); }
-    bool isCameraInitialized() const { return isCameraInitialized_; }
-    bool isSwitchingCamera() const { return isSwitchingCamera_; }
-    int selectedCameraIndex() const { return selectedCameraIndex_; }
-    int failedAttempts() const { return failedAttempts_; }
-    int guidanceStep() const { return guidanceStep_; }
-    int countdown() const { return countdown_; }
-    bool isCountingDown() const { return timer_.isActive(); }
-    const sdk::SdkConfig& sdkConfig() const { return sdkConfig_; }
-    sdk::FaceValidation* faceValidation() const { return faceValidation_.get(); }
+    // The flow's, for the page's users.
+    void onFaceLivenessCallback(bool isValid, const QString& name, const QString& message) {
+        flow_->onFaceLivenessCallback(isValid, name, message);
+    }
+    void onFaceDetectionCallback(const std::vector<sdk::Detection>& detections, const sdk::UprightImage& image,
+                                 bool isValid, const QString& name, const QString& message, double percent) {
+        flow_->onFaceDetectionCallback(detections, image, isValid, name, message, percent);
+    }
+    QCoro::Task<void> startVideoRecording() { return flow_->startVideoRecording(); }
+    void switchCamera() { flow_->switchCamera(); }
+    QCoro::Task<void> onClose() { return flow_->onClose(); }
+    CameraController* controller() const { return flow_->camera().controller(); }
+    bool isCameraInitialized() const { return flow_->camera().isInitialized(); }
+    bool isSwitchingCamera() const { return flow_->camera().isOpening(); }
+    int selectedCameraIndex() const { return flow_->selectedCameraIndex(); }
+    int failedAttempts() const { return flow_->failedAttempts(); }
+    int guidanceStep() const { return flow_->guidanceStep(); }
+    int countdown() const { return flow_->countdown(); }
+    bool isCountingDown() const { return flow_->isCountingDown(); }
+    const sdk::SdkConfig& sdkConfig() const { return flow_->sdkConfig(); }
+    sdk::FaceValidation* faceValidation() const { return flow_->faceValidation(); }
     // Frames handed to the face check since the page opened.
-    long framesSeen() const { return framesSeen_; }
+    long framesSeen() const { return flow_->framesSeen(); }
 
 protected:
     void refresh() override;
@@ -74,52 +64,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    static int scaled(int milliseconds);
-
     void build();
     void layoutStage();
-    void initWENDASDK();
-    // Back to "not ready" with a freshly opened camera, after a short wait.
-    void resetState();
-    void applyReset();
-    QCoro::Task<void> onNewCameraSelected(CameraDescription description);
-    QCoro::Task<void> disposeCamera();
-    void startTimer();
-    void onTick();
-    // Stops the recording, uploads the video and shows the outcome.
-    QCoro::Task<void> finishRecording();
-    QCoro::Task<void> handleVideoError(QString message);
-    void showLivenessErrorDialog();
-    // The personal-details page above this one; the camera comes back when this page is on top again.
-    void openPersonalDetails();
-    void reopenCameraWhenOnTop();
-    // Whether the page's route is open and no other page stands above it (toasts and dialogs do not count).
-    bool isTopPage() const;
-    bool isShownHere() const;
-    // The route is gone: the face check, the camera and the countdown stop.
-    void leave();
-    bool hasCamera() const { return !cameras_.empty(); }
 
-    std::vector<CameraDescription> cameras_;
-    std::shared_ptr<CameraController> controller_;
-    bool isCameraInitialized_ = false;
-    int failedAttempts_ = 0;
-    int selectedCameraIndex_ = 1;
-    bool isSwitchingCamera_ = false;
-    bool isStartingRecording_ = false;
-    sdk::SdkConfig sdkConfig_;
-    std::unique_ptr<sdk::FaceValidation> faceValidation_;
-    Throttler messageThrottler_;
-    Throttler buttonStateThrottler_;
-    Throttler guidanceThrottler_;
-    bool isSdkInitialized_ = false;
-    int guidanceStep_ = 0;
-    QTimer timer_;
-    int countdown_ = kCountdownStart;
-    bool left_ = false;
+    LivenessFlow* flow_ = nullptr;
     bool routeWatched_ = false;
-    long framesSeen_ = 0;
-    QMetaObject::Connection reopenWatch_;
 
     QWidget* stage_ = nullptr;
     CameraPreview* preview_ = nullptr;

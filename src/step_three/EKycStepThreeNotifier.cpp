@@ -99,13 +99,16 @@ void EKycStepThreeNotifier::refuse(CaptureSide s, const QString& message) {
 QCoro::Task<void> EKycStepThreeNotifier::upload(CaptureSide s, BuildContext context, QImage image,
                                                Callback onBeforeReview, Callback onReviewClosed) {
     QPointer<EKycStepThreeNotifier> self(this);
+    const std::uint64_t ticket = ++side(s).lastUpload;
+    // Whether this upload still owns the side's flags: a later one of the same side takes them over.
+    const auto isLatest = [self, s, ticket] { return self && self->side(s).lastUpload == ticket; };
     const SideUpload& target = kUploads[static_cast<int>(s)];
     QString file;
-    // However the upload ends (also when its screen is gone): the photo goes, the spinner stops and
-    // the crop leaves the window.
-    const ScopeExit done([self, s, &file] {
+    // However the upload ends (also when its screen is gone): the photo goes and, unless a later upload
+    // runs, the spinner stops and the crop leaves the window.
+    const ScopeExit done([self, s, &file, isLatest] {
         if (!file.isEmpty()) QFile::remove(file);
-        if (!self) return;
+        if (!isLatest()) return;
         if (self->isCaptured(s)) self->clearCaptured(s);
         if (self->isLoading()) self->setIsLoading(false);
     });
@@ -116,6 +119,7 @@ QCoro::Task<void> EKycStepThreeNotifier::upload(CaptureSide s, BuildContext cont
         setCaptured(s, image);
         QCoro::Task<QString> lookup = TemporaryDirectory::getTemporaryDirectory();
         const QString folder = co_await std::move(lookup);
+        if (!isLatest()) co_return;
         file = folder + QString::fromLatin1(target.file);
         writeFile(file, jpeg);
         const QString path = QString::fromLatin1(target.path);
@@ -123,40 +127,52 @@ QCoro::Task<void> EKycStepThreeNotifier::upload(CaptureSide s, BuildContext cont
         QCoro::Task<ApiResponse> request = whileShown(context, [&] { return ApiHelper().upload(path, file, name); });
         ApiResponse answer = co_await std::move(request);
         response = std::move(answer);
+    } catch (const ScreenGone&) {
+        co_return;
     } catch (const std::exception& e) {
         Console::print(QString::fromUtf8(e.what()));
     }
-    if (!self) co_return;
-    // No answer, or one other than 200: the back end has not read the photo.
-    if (!response || response->statusCode != 200) {
+    if (!isLatest() || !context.isShown()) co_return;
+    if (!response) {
         refuse(s, QString::fromUtf8(ApiHelper::kGenericError));
         co_return;
     }
-    openReview(s, context, image, response->bodyBytes, onBeforeReview, onReviewClosed);
+    showAnswer(s, context, image, *response, onBeforeReview, onReviewClosed);
 }
 
-void EKycStepThreeNotifier::openReview(CaptureSide s, const BuildContext& context, const QImage& image,
-                                       const QByteArray& body, const Callback& onBeforeReview,
+namespace {
+
+bool isFail(const QString& status) { return status.compare(QLatin1String("FAIL"), Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+void EKycStepThreeNotifier::showAnswer(CaptureSide s, const BuildContext& context, const QImage& image,
+                                       const ApiResponse& response, const Callback& onBeforeReview,
                                        const Callback& onReviewClosed) {
+    const QString generic = QString::fromUtf8(ApiHelper::kGenericError);
+    const bool accepted = response.statusCode == 200;
     QWidget* review = nullptr;
     try {
-        const Json decoded = decodeJsonObject(body);
+        const Json decoded = decodeJsonObject(response.bodyBytes);
         if (s == CaptureSide::front) {
             const CaptureFrontResponseModel answer = CaptureFrontResponseModel::fromJson(decoded);
-            captureFrontResponseModel_ = answer;
-            if (answer.status.toUpper() == QLatin1String("FAIL")) return refuse(s, answer.message);
+            // Only a document the back end has read is kept for the back review.
+            if (accepted) captureFrontResponseModel_ = answer;
+            if (!accepted) return refuse(s, answer.message.isEmpty() ? generic : answer.message);
+            if (isFail(answer.status)) return refuse(s, answer.message);
             review = new EKycStepThreeFrontCameraReview(context, image, answer.data.name, answer.data.pid,
                                                         answer.data.dob);
         } else {
             const CaptureBackResponseModel answer = CaptureBackResponseModel::fromJson(decoded);
-            if (answer.status == QLatin1String("FAIL")) return refuse(s, answer.message);
+            if (!accepted) return refuse(s, answer.message.isEmpty() ? generic : answer.message);
+            if (isFail(answer.status)) return refuse(s, answer.message);
             const QString doe = captureFrontResponseModel_ ? captureFrontResponseModel_->data.doe : QString();
             review = new EKycStepThreeBackCameraReview(context, image, answer.data.issueDate, doe,
                                                        answer.data.issueLoc, answer.data.type);
         }
     } catch (const std::exception& e) {
         Console::print(QString::fromUtf8(e.what()));
-        return refuse(s, QString::fromUtf8(ApiHelper::kGenericError));
+        return refuse(s, generic);
     }
     clearCaptured(s);
     setErrorMessage(s, QString());

@@ -1,10 +1,12 @@
 #pragma once
 #include <QImage>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "apis/ApiHelper.h"
 #include "apis/models/response/CaptureFrontResponseModel.h"
 #include "platform/BuildContext.h"
 #include "platform/CameraService.h"
@@ -64,10 +66,12 @@ public:
     void setIsError(CaptureSide s, bool value);
     void setErrorMessage(CaptureSide s, const QString& text);
 
-    // Encodes the accepted crop, uploads it and shows the answer: the refusal in the side's banner
-    // (also for an answer other than 200 or a failed upload, with the generic message), or, after
-    // `onBeforeReview`, the review page; `onReviewClosed` runs when that page is closed. `context`
-    // acts for the capture screen: once it is gone the answer is dropped. The file is deleted after.
+    // Encodes the accepted crop, uploads it and shows the answer: the refusal in the side's banner, or,
+    // after `onBeforeReview`, the review page; `onReviewClosed` runs when that page is closed. Only a 200
+    // answer can open the review: any other status is a refusal with the server's message when its body
+    // carries one, else the generic one, as is a failed upload. `context` acts for the capture screen:
+    // once it is gone the answer is dropped, and so is the answer of an upload that a later one of the
+    // same side has replaced. The file is deleted after.
     QCoro::Task<void> uploadImageFront(BuildContext context, QImage image, Callback onBeforeReview,
                                        Callback onReviewClosed);
     QCoro::Task<void> uploadImageBack(BuildContext context, QImage image, Callback onBeforeReview,
@@ -84,11 +88,13 @@ private:
         QImage image;
         QString errorMessage;
         bool isError = false;
+        // Counts the side's uploads: the flags belong to the latest one.
+        std::uint64_t lastUpload = 0;
     };
     const SideState& side(CaptureSide s) const { return sides_[static_cast<int>(s)]; }
     SideState& side(CaptureSide s) { return sides_[static_cast<int>(s)]; }
     void refuse(CaptureSide s, const QString& message);
-    void openReview(CaptureSide s, const BuildContext& context, const QImage& image, const QByteArray& body,
+    void showAnswer(CaptureSide s, const BuildContext& context, const QImage& image, const ApiResponse& response,
                     const Callback& onBeforeReview, const Callback& onReviewClosed);
 
     SideState sides_[2];

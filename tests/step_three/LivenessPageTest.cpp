@@ -17,6 +17,9 @@
 #include "step_three/CaptureWidgets.h"
 #include "step_two/EKycStepTwoNotifier.h"
 #include "step_two/fee_modal/FeeDetailModalNotifier.h"
+#include "platform/Navigator.h"
+#include "platform/Platform.h"
+#include "utils/ScopeExit.h"
 
 namespace ekyc::test {
 namespace {
@@ -85,10 +88,10 @@ TEST_F(Liveness, AWalkFromTheInstructionThroughARecordingToThePersonalDetails) {
     watchHolder();
     EKycStepThreeLiveness* shown = openVideoPage();
     ASSERT_TRUE(shown);
-    // The second camera films; the face check names the first until a switch.
+    // The second camera films, and the face check names it.
     EXPECT_EQ(shown->selectedCameraIndex(), 1);
     EXPECT_EQ(shown->controller()->description().name, QStringLiteral("virtual-front"));
-    EXPECT_EQ(shown->sdkConfig().cameraDescription.name, QStringLiteral("virtual-back"));
+    EXPECT_EQ(shown->sdkConfig().cameraDescription.name, QStringLiteral("virtual-front"));
     EXPECT_EQ(shown->sdkConfig().maskView.top, 173);
     EXPECT_EQ(shown->sdkConfig().maskView.height, 844 - 346);
 
@@ -428,6 +431,90 @@ TEST_F(Liveness, TheHeadTurnMovesTheGuidanceWhileRecording) {
         EXPECT_EQ(shown->guidanceStep(), s.step);
         EXPECT_EQ(liveness().livenessMessage(), QString::fromUtf8(s.message));
     }
+}
+
+}  // namespace ekyc::test
+
+namespace ekyc::test {
+
+// On Android the detection worker turns each frame by the sensor angle of the camera the face check
+// names, so it must name the camera that films, from the first opening and after every switch.
+TEST_F(Liveness, TheFaceCheckNamesTheFilmingCameraOnAndroid) {
+    Platform::setCurrent(PlatformKind::android);
+    const ScopeExit restore([] { Platform::setCurrent(PlatformKind::other); });
+    VirtualCameraOptions options;
+    options.cameras = {{QStringLiteral("virtual-back"), CameraLensDirection::back, 90},
+                       {QStringLiteral("virtual-front"), CameraLensDirection::front, 270}};
+    VirtualCameraService service(std::make_shared<VirtualScene>(faceSamples()), options);
+    startLivenessWith(service);
+    EKycStepThreeLiveness* shown = openVideoPage();
+    ASSERT_TRUE(shown);
+    const int expectedAngles[] = {270, 90, 270};
+    for (int angle : expectedAngles) {
+        SCOPED_TRACE(angle);
+        ASSERT_TRUE(waitForCamera());
+        const CameraDescription filming = shown->controller()->description();
+        EXPECT_EQ(filming.sensorOrientation, angle);
+        EXPECT_EQ(shown->sdkConfig().cameraDescription, filming);
+        click(need(QStringLiteral("switchCamera")));
+    }
+}
+
+// An answer other than 200 never passes the video, whatever its body says.
+TEST_F(Liveness, ASuccessAnsweredWithAnotherStatusIsAFailedAttempt) {
+    startLiveness();
+    EKycStepThreeLiveness* shown = openVideoPage();
+    ASSERT_TRUE(shown);
+    scriptLiveness(500, livenessEnvelope("SUCCESS", ""));
+    recordTheFace();
+    ASSERT_TRUE(waitUntil([&] { return dialog(kRetryDialog) != nullptr; }, std::chrono::seconds(15)));
+    EXPECT_EQ(shown->failedAttempts(), 1);
+    EXPECT_TRUE(dialogText(kRetryDialog).contains(EKycStepThreeLiveness::kDefaultVideoError));
+    EXPECT_FALSE(routeNames().contains(QStringLiteral("EKycStepFourPointOne")));
+    EXPECT_FALSE(videoEvents().contains(QStringLiteral("REGISTER_eKYC_VIDEO")));
+}
+
+// However the retry dialog closes, the page is left alive: a tap outside or the back action starts over
+// as "Thử lại" does; "Bỏ qua" leaves the page, also after the third failure with the notice under it.
+TEST_F(Liveness, NoWayOfClosingTheRetryDialogLeavesADeadPage) {
+    startLiveness();
+    EKycStepThreeLiveness* shown = openVideoPage();
+    ASSERT_TRUE(shown);
+    auto fail = [&] {
+        scriptLiveness(200, livenessEnvelope("FAIL", "Video quá tối"));
+        recordTheFace();
+        ASSERT_TRUE(waitUntil([&] { return dialog(kRetryDialog) != nullptr; }, std::chrono::seconds(15)));
+        EXPECT_EQ(shown->controller(), nullptr);
+    };
+    auto expectAlive = [&] {
+        ASSERT_TRUE(waitForState(Holder::kNotReady, EKycStepThreeLiveness::kPutYourFace));
+        ASSERT_TRUE(waitForCamera());
+        EXPECT_EQ(shown->countdown(), EKycStepThreeLiveness::kCountdownStart);
+        EXPECT_FALSE(need<ShutterButton>(QStringLiteral("record"))->isLoading());
+    };
+
+    ASSERT_NO_FATAL_FAILURE(fail());
+    QWidget* barrier = window()->childAt(20, 20);
+    ASSERT_TRUE(barrier);
+    QTest::mouseClick(barrier, Qt::LeftButton, {}, barrier->mapFrom(window(), QPoint(20, 20)));
+    ASSERT_TRUE(waitUntil([&] { return dialog(kRetryDialog) == nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(expectAlive());
+    shot(QStringLiteral("step3_liveness_after_tap_outside"));
+
+    ASSERT_NO_FATAL_FAILURE(fail());
+    app().window().navigator().handleBackAction();
+    ASSERT_TRUE(waitUntil([&] { return dialog(kRetryDialog) == nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(expectAlive());
+
+    ASSERT_NO_FATAL_FAILURE(fail());
+    ASSERT_TRUE(routeNames().contains(kNotice));
+    tapDialogButton(kRetryDialog, QStringLiteral("Bỏ qua"));
+    ASSERT_TRUE(waitUntil([&] { return !routeNames().contains(QStringLiteral("EKycStepThreeLiveness")); }));
+    // The notice stays over the instruction page; its "Đóng" still leads to the first page.
+    EXPECT_EQ(routeNames().last(), kNotice);
+    EXPECT_EQ(routeNames().at(routeNames().size() - 2), QStringLiteral("EKycStepThreeLivenessInstruction"));
+    tapDialogButton(kNotice, QStringLiteral("Đóng"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepOne")));
 }
 
 }  // namespace ekyc::test

@@ -1,9 +1,11 @@
-// The uploads of the accepted crops: the back end's refusal, answers it could not give, a shutter
-// pressed while an upload runs, and an answer that arrives after its screen is gone.
+// The uploads of the accepted crops: the back end's refusal, answers it could not give or gave with
+// another status than 200, a shutter pressed while an upload runs, and answers that arrive after their
+// screen is gone or after a later upload of the same side started.
 #include <QDir>
 
 #include "CaptureFixture.h"
 #include "apis/ApiHelper.h"
+#include "platform/Navigator.h"
 #include "platform/TemporaryDirectory.h"
 #include "step_three/CaptureWidgets.h"
 
@@ -46,30 +48,57 @@ TEST_F(Upload, ARefusalShowsTheServersMessageAndTheShutterWorksAgain) {
     EXPECT_FALSE(holder().isCaptureFrontCameraError());
 }
 
-TEST_F(Upload, AnAnswerTheBackEndCouldNotGiveIsARefusalWithTheGenericMessage) {
+// Only a 200 answer opens a review; any other status is a refusal with the server's own message when
+// its body carries one, else with the generic one, on both sides.
+TEST_F(Upload, AnAnswerOtherThan200OrUnreadableIsARefusal) {
+    const std::string generic = ApiHelper::kGenericError;
+    const std::string front = R"({"name":"NGUYỄN VĂN MẪU","pid":"079090001234","dob":"01/01/1990"})";
+    const std::string back = R"({"issueDate":"15/08/2021","issueLoc":"Hà Nội","type":"chip_back"})";
     struct Case {
         int status;
-        std::string body;
+        std::string frontBody, backBody;
+        std::string shown;
     };
     const Case cases[] = {
-        {500, envelope("FAIL", "Internal error")},
-        {503, "Service Unavailable"},
-        {200, "not json"},
-        {200, "[1,2]"},
-        {200, R"({"status":"SUCCESS","data":{"name":42}})"},
+        {500, envelope("FAIL", "Internal error"), envelope("FAIL", "Internal error"), "Internal error"},
+        {500, envelope("SUCCESS", "", front), envelope("SUCCESS", "", back), generic},
+        {404, envelope("SUCCESS", "Không tìm thấy hồ sơ", front), envelope("SUCCESS", "Không tìm thấy hồ sơ", back),
+         "Không tìm thấy hồ sơ"},
+        {503, "Service Unavailable", "Service Unavailable", generic},
+        {200, "not json", "not json", generic},
+        {200, "[1,2]", "[1,2]", generic},
+        {200, R"({"status":"SUCCESS","data":{"name":42}})", R"({"status":"SUCCESS","data":{"type":42}})", generic},
     };
     start();
-    ASSERT_TRUE(openFrontCapture());
+    ASSERT_NO_FATAL_FAILURE(reachBackCapture());
+    // The back side first, then the front one after going back through the front review.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.body);
-        script(kFrontPath, c.status, c.body);
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.backBody);
+        script(kBackPath, c.status, c.backBody);
+        holdUp(kBack);
+        shoot();
+        ASSERT_TRUE(waitForUpload());
+        EXPECT_EQ(top()->objectName(), "EKycStepThreeBackCamera") << "no review";
+        EXPECT_EQ(bannerText(), QString::fromStdString(c.shown));
+        EXPECT_FALSE(need<ShutterButton>(QStringLiteral("shutter"))->isLoading());
+        EXPECT_FALSE(holder().isCapturedBackImage());
+    }
+    click(need(QStringLiteral("back")));
+    ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCameraReview")));
+    click(need(QStringLiteral("retake")));
+    ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCamera")));
+    ASSERT_TRUE(waitForLivePicture());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.frontBody);
+        script(kFrontPath, c.status, c.frontBody);
         shootFront();
         ASSERT_TRUE(waitForUpload());
         EXPECT_EQ(top()->objectName(), "EKycStepThreeFrontCamera") << "no review";
-        EXPECT_EQ(bannerText(), QString::fromUtf8(ApiHelper::kGenericError));
+        EXPECT_EQ(bannerText(), QString::fromStdString(c.shown));
         EXPECT_FALSE(need<ShutterButton>(QStringLiteral("shutter"))->isLoading());
         EXPECT_FALSE(holder().isCapturedFrontImage());
     }
+    EXPECT_EQ(routeNames().count("EKycStepThreeFrontCameraReview"), 0);
     EXPECT_TRUE(QDir(TemporaryDirectory::path()).entryList({"*.jpg"}).isEmpty()) << "photos go whatever the answer";
 }
 
@@ -110,7 +139,7 @@ TEST_F(Upload, AnAnswerAfterTheScreenIsGoneIsDropped) {
     EXPECT_TRUE(QDir(TemporaryDirectory::path()).entryList({"*.jpg"}).isEmpty());
 }
 
-TEST_F(Upload, TheFrontStatusIsReadInAnyCaseTheBackStatusAsSent) {
+TEST_F(Upload, TheStatusIsReadInAnyCaseOnBothSides) {
     start();
     ASSERT_TRUE(openFrontCapture());
     script(kFrontPath, 200, envelope("fail", "Mặt trước không đọc được"));
@@ -120,10 +149,55 @@ TEST_F(Upload, TheFrontStatusIsReadInAnyCaseTheBackStatusAsSent) {
     shoot();
     ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCameraReview")));
     ASSERT_NO_FATAL_FAILURE(continueToBackCapture());
-    script(kBackPath, 200, envelope("fail", "", R"({"issueDate":"15/08/2021","issueLoc":"Hà Nội","type":"chip_back"})"));
+    script(kBackPath, 200, envelope("fail", "Mặt sau không đọc được", R"({"issueDate":"15/08/2021","issueLoc":"Hà Nội","type":"chip_back"})"));
     holdUp(kBack);
     shoot();
+    ASSERT_TRUE(waitForUpload());
+    EXPECT_EQ(top()->objectName(), "EKycStepThreeBackCamera");
+    EXPECT_EQ(bannerText(), QStringLiteral("Mặt sau không đọc được"));
+    shoot();
     EXPECT_TRUE(waitForTop(QStringLiteral("EKycStepThreeBackCameraReview")));
+}
+
+// Back out of a running upload, come back and shoot again: the first answer, arriving while the second
+// upload runs, changes nothing. One review opens, and only the page on top holds a camera.
+TEST_F(Upload, AStaleAnswerLeavesTheRunningUploadAlone) {
+    start();
+    ASSERT_TRUE(openFrontCapture());
+    script(kFrontPath, 200, envelope("FAIL", "Ảnh bị mờ"), 1000);
+    script(kFrontPath, 200, envelope("SUCCESS", "", R"({"name":"NGUYỄN VĂN MẪU","pid":"079090001234","dob":"01/01/1990"})"),
+           3000);
+    shootFront();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kFrontPath).size() == 1; }));
+    click(need(QStringLiteral("back")));
+    ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThree")));
+    ASSERT_TRUE(openFrontCapture());
+    EKycStepThreeCameraScreen* second = captureScreen();
+    shootFront();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kFrontPath).size() == 2; }));
+    // The first answer comes about a second after its request; the second two seconds later.
+    QTest::qWait(1500);
+    ASSERT_EQ(top(), second);
+    EXPECT_TRUE(holder().isLoading()) << "the stale answer leaves the busy state";
+    EXPECT_TRUE(holder().isCapturedFrontImage()) << "and the crop";
+    EXPECT_FALSE(holder().isCaptureFrontCameraError()) << "its refusal is not shown";
+    shoot();
+    ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCameraReview")));
+    ASSERT_TRUE(waitForUpload());
+    QTest::qWait(300);
+    EXPECT_EQ(requestsTo(kFrontPath).size(), 2u) << "the shutter waits for the running upload";
+    EXPECT_EQ(routeNames().count("EKycStepThreeFrontCameraReview"), 1);
+
+    click(need(QStringLiteral("retake")));
+    ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCamera")));
+    ASSERT_TRUE(waitForLivePicture());
+    EXPECT_EQ(routeNames().count("EKycStepThreeFrontCameraReview"), 0);
+    for (Route* route : app().window().navigator().routes()) {
+        auto* screen = qobject_cast<EKycStepThreeCameraScreen*>(route->content());
+        if (screen && screen != top()) {
+            EXPECT_EQ(screen->controller(), nullptr) << "a covered screen holds no camera";
+        }
+    }
 }
 
 }  // namespace ekyc::test
