@@ -63,6 +63,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kFrameMs = 1000.0 / 30;
 constexpr double kUiGoalMs = 2.0;
+constexpr double kUiCpuGoalMs = 1.0;
 
 double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -371,8 +372,11 @@ void report(const PageProbe& probe, long frames, double seconds, double cpuMs) {
                 100 * perFrame.p95 / kFrameMs, 100 * perFrame.max / kFrameMs, kFrameMs);
     std::printf("    goal under %.0f ms a frame: median %s, p95 %s\n", kUiGoalMs,
                 perFrame.median < kUiGoalMs ? "met" : "NOT met", perFrame.p95 < kUiGoalMs ? "met" : "NOT met");
-    printSpread("    of it the UI thread's own work (its CPU clock, without waits):", spread(probe.frameCpuMs()));
+    const Spread own = spread(probe.frameCpuMs());
+    printSpread("    of it the UI thread's own work (its CPU clock, without waits):", own);
     std::printf("; the whole thread's CPU clock %.3f ms a frame\n", cpuMs / double(frames));
+    std::printf("    goal at most %.0f ms of the UI thread's own work a frame: median %s\n", kUiCpuGoalMs,
+                own.median <= kUiCpuGoalMs ? "met" : "NOT met");
     for (int kind = 0; kind < kKinds; ++kind) {
         const Spread s = spread(probe.eventMs(Kind(kind)));
         std::printf("    %-30s %5.2f a frame,", kKindNames[kind], double(s.count) / double(frames));

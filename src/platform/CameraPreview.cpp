@@ -29,11 +29,18 @@ QRectF CameraPreview::coverRect(QSizeF frameSize, const QRectF& area) {
 
 void CameraPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (!controller_ || !controller_->value().isInitialized || controller_->isDisposed()) return;
+    if (!controller_ || !controller_->value().isInitialized || controller_->isDisposed()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    // Whole pixels: a picture drawn at its own size there is a plain copy, where a fractional position
+    // would make every pixel an interpolation. The picture covers the widget, so nothing is filled under it.
+    const QSize frame = controller_->value().previewSize;
+    const QRect target = coverRect(frame, rect()).toAlignedRect();
+    if (frame.isEmpty() || !target.contains(rect())) painter.fillRect(rect(), Qt::black);
     painter.setClipRect(rect());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    controller_->paintPreview(painter, coverRect(controller_->value().previewSize, rect()));
+    controller_->paintPreview(painter, target);
 }
 
 }  // namespace ekyc

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <atomic>
 
 #include "platform/Completer.h"
 #include "platform/Console.h"
@@ -24,13 +25,20 @@ public:
 
     void paintPreview(QPainter& painter, const QRectF& target) const override {
         if (picture_.isNull()) return;
-        // A still picture is the same image frame after frame: it is scaled once per size.
         const QSize size = target.size().toSize();
-        if (shownKey_ != picture_.cacheKey() || shown_.size() != size) {
-            shown_ = QPixmap::fromImage(picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            shownKey_ = picture_.cacheKey();
+        // The pump's thread scales each picture to the size the preview last asked for; only the first
+        // frames after a change of size are scaled here.
+        previewSize_.store(packSize(size), std::memory_order_relaxed);
+        if (scaled_.size() != size) {
+            if (fallbackKey_ != picture_.cacheKey() || fallback_.size() != size) {
+                fallback_ = picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+                fallbackKey_ = picture_.cacheKey();
+            }
+            painter.drawImage(target.topLeft(), fallback_);
+            return;
         }
-        painter.drawPixmap(target.topLeft(), shown_);
+        painter.drawImage(target.topLeft(), scaled_);
     }
 
 protected:
@@ -41,7 +49,9 @@ protected:
         pump_ = std::make_unique<FramePump>(
             layout_, framesPerSecond_,
             [this](FramePump::Output output) {
-                QMetaObject::invokeMethod(this, [this, output] { onFrame(output); }, Qt::QueuedConnection);
+                QImage shown = scaleForPreview(output.picture);
+                QMetaObject::invokeMethod(
+                    this, [this, output, shown] { onFrame(output, shown); }, Qt::QueuedConnection);
             },
             [this](QString error) {
                 QMetaObject::invokeMethod(this, [this, error] { onSourceError(error); }, Qt::QueuedConnection);
@@ -97,10 +107,27 @@ protected:
     }
 
 private:
-    void onFrame(const FramePump::Output& output) {
+    static quint64 packSize(QSize size) { return (quint64(quint32(size.width())) << 32) | quint32(size.height()); }
+    static QSize unpackSize(quint64 packed) { return {int(packed >> 32), int(packed & 0xFFFFFFFFu)}; }
+
+    // On the pump's thread: the picture smoothly scaled to the preview's size, in a format drawn by a
+    // plain copy. A still picture is the same image frame after frame, so it is scaled once per size.
+    QImage scaleForPreview(const QImage& picture) {
+        const QSize size = unpackSize(previewSize_.load(std::memory_order_relaxed));
+        if (size.isEmpty() || picture.isNull()) return {};
+        if (pumpKey_ != picture.cacheKey() || pumpScaled_.size() != size) {
+            pumpScaled_ = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGB32);
+            pumpKey_ = picture.cacheKey();
+        }
+        return pumpScaled_;
+    }
+
+    void onFrame(const FramePump::Output& output, const QImage& shown) {
         if (!pump_) return;
         pump_->consumed();
         picture_ = output.picture;
+        scaled_ = shown;
         started_.complete(true);
         emit previewChanged();
         deliverFrame(output.frame);
@@ -127,8 +154,12 @@ private:
     Completer<bool> started_;
     QString sourceError_;
     QImage picture_;
-    mutable QPixmap shown_;
-    mutable qint64 shownKey_ = 0;
+    QImage scaled_;  // picture_ at the preview's size, when the pump knew it
+    mutable QImage fallback_;
+    mutable qint64 fallbackKey_ = 0;
+    mutable std::atomic<quint64> previewSize_{0};
+    QImage pumpScaled_;  // the pump's thread only
+    qint64 pumpKey_ = 0;
 };
 
 }  // namespace
