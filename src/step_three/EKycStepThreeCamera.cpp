@@ -241,7 +241,11 @@ void EKycStepThreeCameraScreen::initWENDASDK() {
             if (self) self->disposeCamera();
         },
         [self] {
-            if (self) self->onPushNavigatorBack();
+            // On the next turn of the event loop: a review also closes when the whole window goes, and then
+            // this screen goes with it.
+            if (self)
+                QMetaObject::invokeMethod(
+                    self, [self] { self->onPushNavigatorBack(); }, Qt::QueuedConnection);
         });
     cardValidation_ = std::make_unique<sdk::CardValidation>(sdkConfig_, std::move(callback));
     isSdkReady_ = true;

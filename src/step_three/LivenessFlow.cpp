@@ -381,7 +381,8 @@ void LivenessFlow::showLivenessErrorDialog() {
 void LivenessFlow::openPersonalDetails() {
     const BuildContext own = context_;
     Route* details = own.navigator().push(createStepScreen(own, {StepScreen::stepFourPointOne, {}}));
-    connect(details, &Route::completed, this, [this] { reopenCameraWhenOnTop(); });
+    // Queued: the page above also closes when the whole window goes, and then this flow goes with it.
+    connect(details, &Route::completed, this, &LivenessFlow::reopenCameraWhenOnTop, Qt::QueuedConnection);
 }
 
 void LivenessFlow::reopenCameraWhenOnTop() {
