@@ -78,6 +78,7 @@ Reply AccountNumber::select(const Call& call, Lead& lead) const {
         fee = (*offer)["onlineFeeAmount"].get<std::string>();
     }
     lead.accountNumber = accountNumber;
+    lead.accountIsPhone = isPhone;
     lead.accountFee = fee;
     lead.reservationId = 88'000 + lead.id % 1000 + static_cast<std::int64_t>(lead.offers.size());
     lead.type = isPhone ? "NORMAL" : "SPECIAL";
@@ -94,6 +95,7 @@ Reply AccountNumber::select(const Call& call, Lead& lead) const {
 
 Reply AccountNumber::release(const Call& call, Lead& lead) const {
     lead.accountNumber = ownAccountNumber(lead);
+    lead.accountIsPhone = false;
     lead.accountFee = "0";
     lead.type = "NORMAL";
     lead.offers.clear();

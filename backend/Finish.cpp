@@ -28,10 +28,11 @@ Reply Finish::confirm(const Call& call, Lead& lead) const {
     const bool card = services.value("isRegisterCard", Json()).is_boolean() && services["isRegisterCard"].get<bool>();
     const bool atHome = !services.value("isReceiveAtHome", Json()).is_boolean() || services["isReceiveAtHome"].get<bool>();
     const long long fee = std::stoll(lead.accountFee.empty() ? "0" : lead.accountFee);
-    std::string branchAddress, homeAddress;
-    if (card && !atHome) {
-        branchAddress = services.value("receiveCardBranchAddress", "");
-    } else if (card) {
+    // The branch the customer chose on the services page, whether or not a card is collected there.
+    const std::optional<Branch> branch = catalog_.branch(services.value("receiveCardBranchCode", ""));
+    const std::string branchAddress = branch ? branch->address : services.value("receiveCardBranchAddress", "");
+    std::string homeAddress;
+    if (card && atHome) {
         homeAddress = services.value("receiveAtHomeDetail", "") + ", " + services.value("receiveAtHomeWards", "") + ", " +
                       services.value("receiveAtHomeDistrict", "") + ", " + services.value("receiveAtHomeProvince", "");
     }

@@ -33,6 +33,11 @@ std::string stepName(const std::string& step) {
 
 std::string ownAccountNumber(const Lead& lead) { return "1090" + std::to_string(lead.id); }
 
+void setPhone(Lead& lead, const std::string& phone) {
+    lead.phone = phone;
+    if (lead.accountIsPhone) lead.accountNumber = phone;
+}
+
 Json registrationData(const Lead& lead, const std::string& phoneInput, const std::string& session) {
     return Json{{"jwt", ""},
                 {"sessionToConfirmed", session},

@@ -31,6 +31,7 @@ struct Lead {
     std::vector<Json> offers;
     std::int64_t reservationId = 0;
     std::string accountNumber, accountFee = "0";
+    bool accountIsPhone = false;  // the account number chosen is the phone number
     bool front = false, back = false, liveness = false;
     std::optional<Json> personal, services;
     std::string createdDate, updatedDate;
@@ -46,6 +47,8 @@ void touch(Lead& lead, const std::string& lastStep);
 std::string stepName(const std::string& step);
 // The account number a lead gets when it chose no special one.
 std::string ownAccountNumber(const Lead& lead);
+// A new phone for the lead; an account numbered after the phone follows it.
+void setPhone(Lead& lead, const std::string& phone);
 // The payload of the registration answers and of the final code request.
 Json registrationData(const Lead& lead, const std::string& phoneInput, const std::string& session);
 

@@ -11,11 +11,12 @@ const char* const kSessionExpired = "Phiên làm việc đã hết hạn, vui l�
 }  // namespace
 
 Onboarding::Onboarding(Settings settings, const Artwork& artwork)
-    : otp_(std::move(settings)), pages_(leads_, catalog_, artwork) {
+    : otp_(std::move(settings.otp)), captureUploads_(settings.uploads), pages_(leads_, catalog_, artwork) {
     // A lead left after the liveness check, so that resuming can be tried at once.
     Lead& lead = leads_.create("079090001234", "0912345678");
     lead.status = "IN_PROGRESS";
     lead.accountNumber = "0912345678";
+    lead.accountIsPhone = true;
     lead.reservationId = 88'001;
     lead.front = lead.back = lead.liveness = true;
     lead.lastStep = "3-3";

@@ -19,7 +19,10 @@ class Artwork;
 
 class Onboarding {
 public:
-    using Settings = OtpDesk::Settings;
+    struct Settings {
+        OtpDesk::Settings otp;
+        CaptureUploads::Limits uploads;
+    };
 
     Onboarding(Settings settings, const Artwork& artwork);
 

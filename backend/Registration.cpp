@@ -19,14 +19,14 @@ Reply Registration::registerLead(const Call& call, bool changePhone) {
     Lead* lead = leads_.byPid(pid);
     if (changePhone) {
         if (!lead) return envelope(call, false, "LEAD-404", "Không tìm thấy thông tin đăng ký của Quý khách");
-        lead->phone = phone;
+        setPhone(*lead, phone);
     } else if (!lead) {
         lead = &leads_.create(pid, phone);
     } else if (lead->phone != phone && !lead->existingCustomer) {
         Json data = registrationData(*lead, phone, "");
         return envelope(call, true, "LEAD-02", "Số CMND/CCCD đã được đăng ký với số điện thoại khác", std::move(data));
     }
-    if (lead->existingCustomer) lead->phone = phone;
+    if (lead->existingCustomer) setPhone(*lead, phone);
     OtpSession session = otp_.open(phone);
     const std::string id = session.id;
     lead->registrationOtp = std::move(session);

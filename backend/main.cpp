@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "Artwork.h"
 #include "Catalog.h"
 #include "Onboarding.h"
@@ -29,24 +33,30 @@ struct Options {
     std::string tlsCert, tlsKey, otp = "123456";
     bool testHooks = false;
     bool httpOff = false;
+    backend::CaptureUploads::Limits uploads;
 };
 
 void usage() {
     std::cerr << "usage: ekyc_backend [--port N|--no-http] [--tls-port N --tls-cert PEM --tls-key PEM]\n"
-                 "                    [--otp CODE] [--test-hooks]\n"
+                 "                    [--otp CODE] [--max-upload-bytes N] [--max-video-side N] [--test-hooks]\n"
                  "  Listens on 127.0.0.1 only (default port 8080, OTP 123456); port 0 picks a free port.\n"
-                 "  Each listener prints its address on a line of its own.\n";
+                 "  Each listener prints its address on a line of its own.\n"
+                 "  An uploaded file may have up to 20971520 bytes and a liveness video up to 1920 pixels\n"
+                 "  in width and in height (checked before it is decoded).\n";
 }
 
-// A TCP port written in decimal digits only, 0 to 65535.
-int portNumber(const std::string& text) {
-    int port = -1;
+// A number written in decimal digits only, from `low` to `high`.
+long long number(const std::string& text, long long low, long long high, const char* what) {
+    long long value = -1;
     const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, port);
-    if (text.empty() || text[0] == '-' || text[0] == '+' || error != std::errc() || stop != end || port > 65535)
-        throw std::invalid_argument("not a port number: " + text);
-    return port;
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text[0] == '-' || text[0] == '+' || error != std::errc() || stop != end || value < low ||
+        value > high)
+        throw std::invalid_argument(std::string("not ") + what + ": " + text);
+    return value;
 }
+
+int portNumber(const std::string& text) { return static_cast<int>(number(text, 0, 65535, "a port number")); }
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
@@ -61,6 +71,10 @@ bool parse(int argc, char** argv, Options& o) {
         else if (arg == "--tls-cert") o.tlsCert = next();
         else if (arg == "--tls-key") o.tlsKey = next();
         else if (arg == "--otp") o.otp = next();
+        else if (arg == "--max-upload-bytes")
+            o.uploads.maxBytes = static_cast<size_t>(number(next(), 1, 1LL << 30, "a size from 1 byte to 1 GiB"));
+        else if (arg == "--max-video-side")
+            o.uploads.maxVideoSide = static_cast<int>(number(next(), 16, 16384, "a side from 16 to 16384 pixels"));
         else if (arg == "--test-hooks") o.testHooks = true;
         else return false;
     }
@@ -81,7 +95,8 @@ backend::Call toCall(const httplib::Request& request) {
     return call;
 }
 
-void serve(httplib::Server& server, backend::Onboarding& onboarding, backend::TestHooks* hooks) {
+void serve(httplib::Server& server, backend::Onboarding& onboarding, backend::TestHooks* hooks,
+           const backend::CaptureUploads::Limits& uploads) {
     auto handler = [&onboarding, hooks](const httplib::Request& request, httplib::Response& response) {
         const backend::Call call = toCall(request);
         std::optional<backend::Reply> reply;
@@ -98,7 +113,8 @@ void serve(httplib::Server& server, backend::Onboarding& onboarding, backend::Te
     };
     server.Get(".*", handler);
     server.Post(".*", handler);
-    server.set_payload_max_length(64 * 1024 * 1024);
+    // A request is refused while it is read once it passes the upload limit and room for its form.
+    server.set_payload_max_length(uploads.maxBytes + 64 * 1024);
     // Address reuse only: with the library's default (SO_REUSEPORT) a second back end on the same
     // port would share its connections with the first instead of being refused.
     server.set_socket_options([](socket_t sock) {
@@ -144,7 +160,9 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     const backend::Artwork artwork(backend::Catalog::instance().cardImageNames());
-    backend::Onboarding onboarding({.otp = options.otp}, artwork);
+    // FFmpeg reads uploaded videos; what it would say of a broken one, the video check says in one line.
+    av_log_set_level(AV_LOG_QUIET);
+    backend::Onboarding onboarding({.otp = {.otp = options.otp}, .uploads = options.uploads}, artwork);
     std::unique_ptr<backend::TestHooks> hooks;
     if (options.testHooks) hooks = std::make_unique<backend::TestHooks>();
 
@@ -153,7 +171,7 @@ int main(int argc, char** argv) {
     try {
         if (!options.httpOff) {
             auto server = std::make_unique<backend::WireServer>();
-            serve(*server, onboarding, hooks.get());
+            serve(*server, onboarding, hooks.get(), options.uploads);
             const int port = listenOn(*server, options.host, options.port);
             if (port < 0) throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(options.port));
             addresses.push_back("http://" + options.host + ":" + std::to_string(port) + "/");
@@ -161,7 +179,7 @@ int main(int argc, char** argv) {
         }
         if (options.tlsPort >= 0) {
             auto server = std::make_unique<backend::WireServer>(options.tlsCert, options.tlsKey);
-            serve(*server, onboarding, hooks.get());
+            serve(*server, onboarding, hooks.get(), options.uploads);
             const int port = listenOn(*server, options.host, options.tlsPort);
             if (port < 0) throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(options.tlsPort));
             addresses.push_back("https://" + options.host + ":" + std::to_string(port) + "/");

@@ -28,7 +28,7 @@ TEST_P(BackendOptionsTest, PrintsUsageAndExitsWithStatusTwo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ports, BackendOptionsTest,
+    Values, BackendOptionsTest,
     testing::Values(BadCommandLine{"Letters", {"--port", "abc"}},
                     BadCommandLine{"DigitsThenLetters", {"--port", "8080x"}},
                     BadCommandLine{"Empty", {"--port", ""}},
@@ -38,7 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCommandLine{"FarAboveRange", {"--port", "99999999999999999999"}},
                     BadCommandLine{"Missing", {"--port"}},
                     BadCommandLine{"TlsLetters", {"--no-http", "--tls-port", "x", "--tls-cert", "c.pem", "--tls-key", "k.pem"}},
-                    BadCommandLine{"UnknownOption", {"--verbose"}}),
+                    BadCommandLine{"UnknownOption", {"--verbose"}},
+                    BadCommandLine{"NoUploadAtAll", {"--max-upload-bytes", "0"}},
+                    BadCommandLine{"UploadOverAGibibyte", {"--max-upload-bytes", "1073741825"}},
+                    BadCommandLine{"UploadInLetters", {"--max-upload-bytes", "20M"}},
+                    BadCommandLine{"VideoSideTooSmall", {"--max-video-side", "8"}},
+                    BadCommandLine{"VideoSideTooLarge", {"--max-video-side", "20000"}}),
     [](const testing::TestParamInfo<BadCommandLine>& info) { return std::string(info.param.name); });
 
 TEST(BackendPort, APortAnotherBackEndServesIsRefused) {

@@ -49,6 +49,14 @@ BackendProcess::~BackendProcess() {
     }
 }
 
+QByteArray BackendProcess::takeStandardError() {
+    // What is already in the pipe: the back end writes before it answers.
+    process_.setReadChannel(QProcess::StandardError);
+    while (process_.waitForReadyRead(50)) {}
+    process_.setReadChannel(QProcess::StandardOutput);
+    return process_.readAllStandardError();
+}
+
 QByteArray BackendProcess::hook(const QByteArray& method, const QString& path, const QByteArray& body) const {
     // A manager of its own, so the client's connections are not touched.
     QNetworkAccessManager manager;

@@ -27,6 +27,11 @@ public:
     void reset() const;
     void scriptAnswer(const nlohmann::json& fault) const;
 
+    // The back end's process id, for a look at its memory.
+    qint64 processId() const { return process_.processId(); }
+    // What it wrote to its standard error (before its last answer) since the last call.
+    QByteArray takeStandardError();
+
     static QString executable();
 
 private:

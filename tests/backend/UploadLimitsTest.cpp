@@ -1,0 +1,152 @@
+// The back end's checks of an uploaded liveness video: its size and its stream dimensions before
+// anything is decoded (limits from the command line), FFmpeg saying nothing, and no memory taken or
+// kept for a file that claims a huge picture, one at a time or eight at once.
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "BackendCalls.h"
+#include "CraftedVideo.h"
+#include "support/BackendProcess.h"
+
+namespace ekyc::test {
+namespace {
+
+const std::string kLiveness = "user-api/lead-auth/private/api/pid/liveness";
+constexpr const char* kFaceVideo = EKYC_DEFAULT_ASSET_ROOT "/assets/samples/face/10-turning-head.mp4";  // 720x1280
+
+// A line "Name:   N kB" of the process's status, in MiB.
+double statusMiB(qint64 pid, const char* name) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(name), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : -1;
+}
+
+QByteArray fileBytes(const char* path) {
+    QFile file(QString::fromUtf8(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    return file.readAll();
+}
+
+// A lead whose identity document is in, so that its liveness video is checked.
+class UploadLimitsTest : public ::testing::Test {
+protected:
+    void start(QStringList arguments = {}) {
+        backend_ = std::make_unique<BackendProcess>(QStringList{"--port", "0", "--otp", kTestOtp} + arguments);
+        ASSERT_TRUE(backend_->isRunning());
+        calls_ = std::make_unique<BackendCalls>(backend_->httpBase());
+        calls_->signIn("0934000777", "036200077777");
+        calls_->uploadDocument();
+    }
+
+    Answer uploadVideo(const QByteArray& bytes) { return calls_->upload(kLiveness, bytes, "liveness.mp4", "file/mp4"); }
+
+    double peakMiB() const { return statusMiB(backend_->processId(), "VmHWM"); }
+    double residentMiB() const { return statusMiB(backend_->processId(), "VmRSS"); }
+
+    std::unique_ptr<BackendProcess> backend_;
+    std::unique_ptr<BackendCalls> calls_;
+};
+
+struct Claim {
+    const char* name;
+    QSize coded, container;
+};
+
+void PrintTo(const Claim& c, std::ostream* out) { *out << c.name; }
+
+class HugeClaimTest : public UploadLimitsTest, public testing::WithParamInterface<Claim> {};
+
+TEST_P(HugeClaimTest, IsRefusedWithoutTakingItsMemory) {
+    start();
+    // A real video first, so that what any check takes is taken before the measure.
+    ASSERT_EQ(uploadVideo(fileBytes(kFaceVideo)).code(), "00");
+    const double before = peakMiB();
+    ASSERT_GT(before, 0);
+
+    const Answer answer = uploadVideo(craftedH264Mp4(GetParam().coded, GetParam().container));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.code(), "KYC-03");
+    EXPECT_EQ(answer.body.value("message", ""), "Không nhận diện được khuôn mặt, vui lòng thử lại");
+    // One picture of 16000 x 8000 alone would be 183 MiB.
+    EXPECT_LT(peakMiB() - before, 64) << "the back end's peak memory rose";
+    const QString said = QString::fromUtf8(backend_->takeStandardError());
+    EXPECT_TRUE(said.contains("liveness video refused: 16000x8000 is larger than 1920x1920")) << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Claims, HugeClaimTest,
+    testing::Values(Claim{"InTheTrackAndTheStream", {16000, 8000}, {16000, 8000}},
+                    Claim{"InTheStreamOnly", {16000, 8000}, {640, 480}}),
+    [](const testing::TestParamInfo<Claim>& info) { return std::string(info.param.name); });
+
+TEST_F(UploadLimitsTest, EightHugeClaimsAtOnceLeaveNoMemoryBehind) {
+    start();
+    ASSERT_EQ(uploadVideo(fileBytes(kFaceVideo)).code(), "00");
+    const double peakBefore = peakMiB(), residentBefore = residentMiB();
+
+    const QByteArray huge = craftedH264Mp4({16000, 8000}, {16000, 8000});
+    for (const Answer& answer : calls_->uploadAtOnce(8, kLiveness, huge, "liveness.mp4", "file/mp4"))
+        EXPECT_EQ(answer.code(), "KYC-03");
+    EXPECT_LT(peakMiB() - peakBefore, 100);
+    EXPECT_LT(residentMiB() - residentBefore, 64) << "memory kept after the checks";
+}
+
+TEST_F(UploadLimitsTest, FFmpegSaysNothingOfABrokenVideo) {
+    start();
+    backend_->takeStandardError();
+    // Small enough to be decoded, but its picture data is junk.
+    uploadVideo(craftedH264Mp4({64, 64}, {64, 64}));
+    const QStringList lines = QString::fromUtf8(backend_->takeStandardError()).split('\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines) EXPECT_TRUE(line.startsWith("ekyc_backend: ")) << line.toStdString();
+    EXPECT_LE(lines.size(), 1);
+}
+
+struct Limit {
+    const char* name;
+    QStringList arguments;
+    int videoBytes;       // the face video's bytes sent, 0 for all of them
+    int httpStatus;
+    const char* code;  // of the answer, when it is one
+    const char* said;  // on the back end's standard error
+};
+
+void PrintTo(const Limit& l, std::ostream* out) { *out << l.name; }
+
+class LimitSettingTest : public UploadLimitsTest, public testing::WithParamInterface<Limit> {};
+
+TEST_P(LimitSettingTest, DecidesOverTheFaceVideo) {
+    const Limit& limit = GetParam();
+    start(limit.arguments);
+    QByteArray video = fileBytes(kFaceVideo);
+    ASSERT_GT(video.size(), 300'000);
+    if (limit.videoBytes > 0) video.truncate(limit.videoBytes);
+    const Answer answer = uploadVideo(video);
+    EXPECT_EQ(answer.status, limit.httpStatus);
+    if (limit.httpStatus == 200) {
+        EXPECT_EQ(answer.code(), limit.code);
+    }
+    const std::string said = backend_->takeStandardError().toStdString();
+    EXPECT_NE(said.find(limit.said), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, LimitSettingTest,
+    testing::Values(Limit{"DefaultsTakeIt", {}, 0, 200, "00", ""},
+                    Limit{"SideAboveItsHeight", {"--max-video-side", "1280"}, 0, 200, "00", ""},
+                    Limit{"SideBelowItsHeight", {"--max-video-side", "1000"}, 0, 200, "KYC-03",
+                          "refused: 720x1280 is larger than 1000x1000"},
+                    // Within what the server reads for a form, over what a file may have.
+                    Limit{"OneByteOver", {"--max-upload-bytes", "300000"}, 300'001, 200, "KYC-03",
+                          "refused: larger than 300000 bytes"},
+                    Limit{"FarOverIsNotEvenRead", {"--max-upload-bytes", "100000"}, 0, 413, "", ""}),
+    [](const testing::TestParamInfo<Limit>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ekyc::test
