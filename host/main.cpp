@@ -16,9 +16,8 @@
 #include "VncDragScroll.h"
 #include "app/EKycApp.h"
 #include "platform/BinaryMessenger.h"
+#include "platform/CameraBackends.h"
 #include "platform/Platform.h"
-#include "platform/QtCameraService.h"
-#include "platform/virtual_camera/VirtualCameraService.h"
 
 namespace {
 
@@ -70,9 +69,9 @@ int main(int argc, char** argv) {
     // Qt's GStreamer backend records only Ogg; its ffmpeg backend records MP4.
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     // The contract's web engine cannot sandbox itself as root (no user namespace is given to root here).
+    // The engine is loaded with the contract page, which also sets up the OpenGL context it shares.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     VncDragScroll dragScroll;
     if (QGuiApplication::platformName() == QLatin1String("vnc")) app.installEventFilter(&dragScroll);
@@ -118,9 +117,9 @@ int main(int argc, char** argv) {
         };
         QObject::connect(scene.get(), &ekyc::VirtualScene::changed, report);
         report(scene->current());
-        cameras = std::make_unique<ekyc::VirtualCameraService>(scene);
+        cameras = ekyc::makeVirtualCameraService(scene);
     } else if (camera == "system") {
-        cameras = std::make_unique<ekyc::QtCameraService>();
+        cameras = ekyc::makeSystemCameraService();
     } else {
         std::fprintf(stderr, "--camera: \"system\" or \"virtual:PATH\", not \"%s\"\n", qPrintable(camera));
         return 2;

@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "apis/ApiHelper.h"
 #include "components/EKycButtonAction.h"
 #include "components/EKycButtonActionNoBg.h"
 #include "components/EKycLinkText.h"
@@ -13,7 +14,7 @@
 #include "helpers/ToastHelper.h"
 #include "platform/Navigator.h"
 #include "platform/UrlLauncher.h"
-#include "step_four/EKycContract.h"
+#include "step_four/ContractPageLoader.h"
 #include "step_four/EKycStepFourNotifier.h"
 
 namespace ekyc {
@@ -122,7 +123,10 @@ void EKycStepFourConfirm::openUrl(const QString& url) {
 
 void EKycStepFourConfirm::onLink(const QString& link) {
     if (link == kContractLink) {
-        context().navigator().push(new EKycContract(context()));
+        if (QWidget* contract = createContractPage(context()))
+            context().navigator().push(contract);
+        else
+            ToastHelper::show(QString::fromUtf8(ApiHelper::kGenericError));
         return;
     }
     openUrl(documentUrl(link));

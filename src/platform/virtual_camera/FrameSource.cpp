@@ -11,15 +11,7 @@ extern "C" {
 
 namespace ekyc {
 
-bool FrameSource::isPicture(const QString& path) {
-    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    return QImageReader::supportedImageFormats().contains(suffix);
-}
-
-bool FrameSource::isVideo(const QString& path) {
-    static const QStringList kVideo = {"mp4", "mov", "m4v", "mkv", "webm", "avi"};
-    return kVideo.contains(QFileInfo(path).suffix().toLower());
-}
+// isPicture and isVideo are in FrameSourceKinds.cpp, with the module: a virtual scene uses them at start.
 
 std::unique_ptr<FrameSource> FrameSource::open(const QString& path) {
     if (isVideo(path)) return std::make_unique<VideoSource>(path);
