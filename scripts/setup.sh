@@ -17,6 +17,7 @@ packages=(
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libyuv-dev
+  xvfb libxcb-damage0-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   fonts-inter fonts-dejavu-core
   python-matplotlib-data
