@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "HostChannels.h"
+#include "StopSignals.h"
 #include "VncDragScroll.h"
 #include "app/EKycApp.h"
 #include "platform/BinaryMessenger.h"
@@ -73,6 +74,14 @@ int main(int argc, char** argv) {
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
+    // Stopped from outside, the host ends as when the module is closed, so the module's temporary
+    // folder does not outlive it. The status is the shell's for a death by that signal.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::received, [](int signal) {
+        std::printf("[host] signal %d, closing the module\n", signal);
+        std::fflush(stdout);
+        QCoreApplication::exit(128 + signal);
+    });
     VncDragScroll dragScroll;
     if (QGuiApplication::platformName() == QLatin1String("vnc")) app.installEventFilter(&dragScroll);
     QApplication::setApplicationName("ekyc-host");

@@ -1,8 +1,11 @@
 #include "app/EKycApp.h"
 
+#include <exception>
+
 #include "ekyc_otp/EKycOTPNotifier.h"
 #include "helpers/app_config.h"
 #include "platform/Console.h"
+#include "platform/TemporaryDirectory.h"
 #include "step_four/EKycStepFourNotifier.h"
 #include "step_one/EKycStepOneNotifier.h"
 #include "step_three/EKycStepThreeLivenessNotifier.h"
@@ -42,7 +45,22 @@ void EKycApp::buildHome() {
     window_->navigator().push(createHomeScreen(context, cameras_));
 }
 
+namespace {
+
+// Photos of an earlier run that was killed or crashed go before this run makes its own folder.
+void prepareTemporaryFolder() {
+    try {
+        TemporaryDirectory::removeLeftovers();
+        TemporaryDirectory::path();
+    } catch (const std::exception& e) {
+        Console::print(QStringLiteral("Temporary folder: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace
+
 QCoro::Task<std::unique_ptr<EKycApp>> ekycMain(CameraService& cameraService) {
+    prepareTemporaryFolder();
     std::vector<CameraDescription> cameras;
     try {
         cameras = co_await cameraService.availableCameras();

@@ -5,8 +5,9 @@
 namespace ekyc {
 
 // The process's own temporary folder: made on first use under the system's temporary folder with a
-// random name and owner-only access, removed with everything in it when the process ends. Photos
-// and videos of the customer wait here for their upload.
+// name that carries the process id ("ekyc-<pid>-" and a random part) and owner-only access, locked
+// while the process runs, removed with everything in it when the process ends. Photos and videos of
+// the customer wait here for their upload.
 class TemporaryDirectory {
 public:
     // The folder's path; throws std::runtime_error when it cannot be made.
@@ -15,6 +16,12 @@ public:
     static QCoro::Task<QString> getTemporaryDirectory();
     // A path in the folder that no other file has: prefix, random part, suffix ("REC_…", ".mp4").
     static QString uniqueFilePath(const QString& prefix, const QString& suffix);
+
+    // Removes what earlier runs left behind when they were killed or crashed: folders in `parent` (the
+    // system's temporary folder when empty) named as above, owned by this user, neither locked by a
+    // running process nor named after one; never this run's own. Symbolic links and files of the same
+    // name are left alone. Gives the number of folders removed.
+    static int removeLeftovers(const QString& parent = QString());
 };
 
 }  // namespace ekyc
