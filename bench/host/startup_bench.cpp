@@ -4,7 +4,8 @@
 // virtual X server of its own, watched through X11's damage extension: a window's first damage is its
 // first paint. Every program is started once before the measured rounds, so the figures are of a warm
 // file cache. Printed: each start, the medians and the ratio of each host variant to the yardstick
-// (goal: the median within 1.5x). Nothing fails on time.
+// (goal: the median within 1.5x). Then what the first use of each thing the module loads on demand
+// costs (bench/host/on_demand_probe.cpp). Nothing fails on time.
 //
 // How to run: cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DEKYC_BENCH=ON &&
 //   cmake --build build/bench --target startup_bench && build/bench/bench/host/startup_bench [rounds]
@@ -54,6 +55,36 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     posix_spawn_file_actions_destroy(&files);
     if (error != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
     return pid;
+}
+
+// Runs `argv` to its end and gives what it printed.
+std::string runAndRead(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    std::vector<char*> args, vars;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& v : env) vars.push_back(const_cast<char*>(v.c_str()));
+    args.push_back(nullptr);
+    vars.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, fds[1], 1);
+    posix_spawn_file_actions_addclose(&files, fds[0]);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), vars.data());
+    posix_spawn_file_actions_destroy(&files);
+    close(fds[1]);
+    if (error != 0) {
+        close(fds[0]);
+        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
+    }
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return out;
 }
 
 // Ends a child: SIGTERM, then SIGKILL after five seconds.
@@ -261,6 +292,20 @@ int main(int argc, char** argv) {
                         median(mapped(p)), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
             if (&p != &programs[0]) std::printf("  ratio %.2f (goal <= 1.5)", median(v) / yardstick);
             std::printf("\n");
+        }
+        // What each thing loaded on demand costs its first use, in a fresh application each time.
+        std::printf("first use of what is loaded on demand (ms, median of %d fresh processes):\n", rounds);
+        for (const char* what : {"contract", "virtual-camera", "system-cameras"}) {
+            std::vector<double> times;
+            Program probe{what, {EKYC_ON_DEMAND_PROBE_EXECUTABLE, what}, hostEnv, {}};
+            for (int i = 0; i < rounds; ++i) {
+                const std::string out = runAndRead(probe.argv, environmentFor(probe, display.name()));
+                if (out.empty()) throw std::runtime_error(std::string("the probe of ") + what + " printed nothing");
+                const size_t lastLine = out.find_last_of('\n', out.size() - 2);
+                times.push_back(std::atof(out.c_str() + (lastLine == std::string::npos ? 0 : lastLine + 1)));
+            }
+            std::printf("  %-28s median %7.1f ms, min %7.1f, max %7.1f\n", what, median(times),
+                        *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "startup_bench: %s\n", e.what());

@@ -34,20 +34,19 @@ int lockFolder(const QString& path) {
     return fd;
 }
 
-class Folder {
-public:
+// This run's folder, locked while the run lasts.
+struct Folder {
     Folder()
-        : dir_(QDir(QDir::tempPath())
-                   .filePath(QStringLiteral("ekyc-%1-XXXXXX").arg(static_cast<qint64>(::getpid())))),
-          lock_(dir_.isValid() ? lockFolder(dir_.path()) : -1) {}
-    // The lock goes first, then the folder with its contents (QTemporaryDir's destructor).
+        : dir(QDir(QDir::tempPath())
+                  .filePath(QStringLiteral("ekyc-%1-XXXXXX").arg(static_cast<qint64>(::getpid())))),
+          lock(dir.isValid() ? lockFolder(dir.path()) : -1) {}
+    // The lock goes first, then the folder with its contents.
     ~Folder() {
-        if (lock_ >= 0) ::close(lock_);
+        if (lock >= 0) ::close(lock);
     }
 
-    // QTemporaryDir makes it with owner-only permissions.
-    QTemporaryDir dir_;
-    int lock_;
+    QTemporaryDir dir;  // made with owner-only permissions, removed when destroyed
+    int lock;
 };
 
 Folder& folder() {
@@ -60,7 +59,7 @@ bool processRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 }  // namespace
 
 QString TemporaryDirectory::path() {
-    QTemporaryDir& dir = folder().dir_;
+    QTemporaryDir& dir = folder().dir;
     if (!dir.isValid())
         throw std::runtime_error("cannot make the temporary folder: " + dir.errorString().toStdString());
     return dir.path();

@@ -15,16 +15,15 @@ QT_END_NAMESPACE
 namespace ekyc {
 namespace {
 
-// Qt WebEngine draws through an OpenGL context shared with the application's. Made at start, that context
-// costs the first page the loading of the OpenGL stack; it is made here instead, just before the engine
-// is loaded, the way the engine itself makes it when it comes after the application.
+// Qt WebEngine draws through an OpenGL context shared with the application's, which Qt makes at start
+// when asked to (Qt::AA_ShareOpenGLContexts) at the cost of loading the OpenGL stack before the first
+// page. It is made here instead, just before the engine is loaded, so that the engine finds it ready.
 void shareOpenGLContexts() {
     if (QOpenGLContext::globalShareContext()) return;
     auto* context = new QOpenGLContext(QCoreApplication::instance());
     context->create();
     qt_gl_set_global_share_context(context);
     QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 }  // namespace
