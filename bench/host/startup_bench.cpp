@@ -8,7 +8,8 @@
 // costs (bench/host/on_demand_probe.cpp). Nothing fails on time.
 //
 // How to run: cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DEKYC_BENCH=ON &&
-//   cmake --build build/bench --target startup_bench && build/bench/bench/host/startup_bench [rounds]
+//   cmake --build build/bench --target startup_bench && build/bench/bench/host/startup_bench [rounds [host]]
+// where host is another build's host program to measure in place of this build's.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -251,6 +252,7 @@ std::vector<double> mapped(const Program& p) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
+    const std::string host = argc > 2 ? argv[2] : EKYC_HOST_EXECUTABLE;
     const std::string samples = std::string(EKYC_ASSETS_DIR) + "/samples";
     // The host as the run script starts it, with a back end address that refuses at once (the first page
     // asks nothing of the back end; the partner logo comes later).
@@ -259,12 +261,12 @@ int main(int argc, char** argv) {
     std::vector<Program> programs = {
         {"minimal Qt Widgets window", {EKYC_MINIMAL_WINDOW_EXECUTABLE}, {}, {}},
         {"host, virtual cameras",
-         {EKYC_HOST_EXECUTABLE, "--env", "dev", "--camera",
+         {host, "--env", "dev", "--camera",
           "virtual:" + samples + "/id_card/1-front.png," + samples + "/id_card/2-back.png," + samples + "/face," +
               samples + "/id_card"},
          hostEnv,
          {}},
-        {"host, system cameras", {EKYC_HOST_EXECUTABLE, "--env", "dev", "--camera", "system"}, hostEnv, {}},
+        {"host, system cameras", {host, "--env", "dev", "--camera", "system"}, hostEnv, {}},
     };
 
     try {
