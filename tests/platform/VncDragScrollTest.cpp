@@ -37,12 +37,16 @@ TEST(VncDragScroll, APageFollowsADragAndAButtonStillTakesAClick) {
     QWidget* viewport = area.viewport();
     QPoint at(150, 350);
     QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    // The scroller moves the page on its own frame timer: each step waits until the page has followed,
+    // so a fast build cannot outrun it and end the drag before the page has moved.
     for (int step = 0; step < 15; ++step) {
         at.ry() -= 20;
+        const int before = bar->value();
         QTest::mouseMove(viewport, at, 15);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() > before; }, 2000)) << "step " << step;
     }
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at, 15);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() >= 200; }, 3000)) << bar->value();
+    EXPECT_GE(bar->value(), 200);
     EXPECT_EQ(clicks, 1);
     qApp->removeEventFilter(&filter);
 }
