@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
+#include <vector>
 
 #include "helpers/app_config.h"
 #include "helpers/app_func.h"
@@ -59,6 +60,11 @@ void ToastHelper::setDisplayMsForTesting(int ms) { displayMsOverride = ms; }
 
 void ToastHelper::show(const QString& message, bool error) {
     Navigator& navigator = AppConfig::instance().getBuildContext().navigator();
+    // One toast at a time: a new one takes the place of any still showing, wherever it stands.
+    std::vector<Route*> showing;
+    for (Route* open : navigator.routes())
+        if (dynamic_cast<ToastSheet*>(open->content())) showing.push_back(open);
+    for (Route* old : showing) navigator.removeRoute(old);
     Route* route = navigator.push(new ToastSheet(message, error), RouteOptions::bottomSheet(Qt::transparent));
     ++openToasts;
     QObject::connect(route, &Route::completed, [] { --openToasts; });

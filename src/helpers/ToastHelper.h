@@ -4,7 +4,7 @@
 namespace ekyc {
 
 // A short message at the bottom of the screen over a transparent barrier, closed after
-// 1,200 ms or by a tap outside it.
+// 1,200 ms or by a tap outside it. One shows at a time: a new toast replaces the one showing.
 class ToastHelper {
 public:
     static void show(const QString& message, bool error = false);

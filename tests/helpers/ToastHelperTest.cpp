@@ -6,6 +6,7 @@
 
 #include "helpers/ToastHelper.h"
 #include "helpers/app_config.h"
+#include "platform/Navigator.h"
 #include "support/TestSupport.h"
 
 using namespace ekyc;
@@ -68,10 +69,15 @@ TEST_F(ToastFixture, ClosingStepLeavesAPageOpenedAboveTheToast) {
     EXPECT_EQ(nav.routes().size(), 2u);
 }
 
-TEST_F(ToastFixture, EachOfTwoToastsClosesItself) {
+TEST_F(ToastFixture, ANewToastReplacesTheOneShowing) {
     ToastHelper::show("first");
+    QWidget* first = nav.topRoute()->content();
     ToastHelper::show("second", true);
-    EXPECT_EQ(nav.routes().size(), 3u);
+    ASSERT_EQ(nav.routes().size(), 2u) << "one toast at a time";
+    EXPECT_TRUE(Navigator::isRouteClosed(first));
+    EXPECT_EQ(nav.topRoute()->content()->accessibleName(), "second");
+    EXPECT_TRUE(ToastHelper::isShowing());
+    test::saveScreenshot(&window, "toast_replaced");
     ASSERT_TRUE(waitUntil([&] { return nav.routes().size() == 1; }, std::chrono::seconds(2)));
     EXPECT_FALSE(ToastHelper::isShowing());
 }
