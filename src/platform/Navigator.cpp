@@ -67,7 +67,15 @@ private:
 
 }  // namespace
 
-Navigator::Navigator(QWidget* stage) : QObject(stage), stage_(stage) {}
+Navigator::Navigator(QWidget* stage) : QObject(stage), stage_(stage) {
+    // What takes the focus in a covered route (a screen under a toast that moves its own focus) is what
+    // that route gets back once uncovered.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now) return;
+        for (Route* route : routes_)
+            if (route != topRoute() && route->frame_ && route->frame_->isAncestorOf(now)) route->lastFocus_ = now;
+    });
+}
 
 Navigator::~Navigator() {
     for (Route* route : routes_) {

@@ -47,7 +47,8 @@ signals:
 
 private:
     void detach(Route* route, const QVariant& result);
-    // A route uncovered again gets back the focus it had when another was pushed over it.
+    // A route uncovered again gets back the focus it had last: when another was pushed over it, or what
+    // it gave itself while covered.
     static void restoreFocus(Route* route);
     void updateVisibility();
 

@@ -73,7 +73,7 @@ private:
     Completer<QVariant> completer_;
     std::function<void()> backHandler_;
     QWidget* frame_ = nullptr;
-    // What had the keyboard focus in this route when another was pushed over it.
+    // What had the keyboard focus in this route when another was pushed over it, or took it since.
     QPointer<QWidget> lastFocus_;
 };
 

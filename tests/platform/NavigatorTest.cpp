@@ -133,3 +133,26 @@ TEST_F(NavigatorFixture, ANewPageDoesNotPassTheFocusThroughItsFirstField) {
     EXPECT_EQ(focusEvents, 0) << "the field is focused by a tap, never on the way to its page";
     EXPECT_FALSE(field->hasFocus());
 }
+
+TEST_F(NavigatorFixture, AnUncoveredPageGetsBackTheFocusItLastHad) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* page = new QWidget;
+    auto* first = new QLineEdit(page);
+    auto* last = new QLineEdit(page);
+    last->move(0, 60);
+    nav.push(page);
+    last->setFocus();
+
+    // Covered by a sheet: focus left alone comes back where it was.
+    nav.push(new QLabel("sheet"), RouteOptions::bottomSheet());
+    EXPECT_FALSE(last->hasFocus());
+    nav.pop();
+    EXPECT_TRUE(last->hasFocus());
+
+    // Moved by the page itself while covered: the move holds.
+    nav.push(new QLabel("sheet"), RouteOptions::bottomSheet());
+    first->setFocus();
+    nav.pop();
+    EXPECT_TRUE(first->hasFocus());
+}

@@ -83,7 +83,17 @@ TEST_F(OtpScreen, AWrongCodeEmptiesTheBoxesAndTheFourthClosesTheScreen) {
     for (int attempt = 1; attempt <= 3; ++attempt) {
         SCOPED_TRACE(attempt);
         toasts.clear();
-        confirmOtp("111111");
+        if (attempt == 1) {
+            confirmOtp("111111");
+        } else {
+            // The next code is typed where the last wrong one left the focus, once its toast has gone.
+            ASSERT_TRUE(waitUntil([] { return !ToastHelper::isShowing(); }));
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), "otpBox1");
+            typeKeys("111111");
+            EXPECT_EQ(otpBoxes(), "111111");
+            ASSERT_TRUE(confirmButton()->isActionEnabled());
+            click(confirmButton());
+        }
         ASSERT_TRUE(waitUntil([&] { return otp().wrongOtpCount() == attempt && !otp().isLoading(); }));
         EXPECT_EQ(toasts, (std::vector<Toast>{{"Mã OTP không chính xác, vui lòng thử lại", true}}));
         EXPECT_EQ(otpBoxes(), "______") << "the boxes show the code that was cleared";
