@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "platform/TapThroughGuard.h"
+
 namespace ekyc {
 namespace {
 
@@ -68,6 +70,7 @@ private:
 }  // namespace
 
 Navigator::Navigator(QWidget* stage) : QObject(stage), stage_(stage) {
+    new TapThroughGuard(stage, [this] { return topRoute(); }, this);
     // What takes the focus in a covered route (a screen under a toast that moves its own focus) is what
     // that route gets back once uncovered.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {

@@ -9,7 +9,8 @@
 
 namespace ekyc {
 
-// Stack of full-screen pages, dialogs and bottom sheets over one stage widget.
+// Stack of full-screen pages, dialogs and bottom sheets over one stage widget. A page takes no press
+// of a tap that began before it showed (see TapThroughGuard).
 class Navigator : public QObject {
     Q_OBJECT
 public:

@@ -156,3 +156,52 @@ TEST_F(NavigatorFixture, AnUncoveredPageGetsBackTheFocusItLastHad) {
     nav.pop();
     EXPECT_TRUE(first->hasFocus());
 }
+
+TEST_F(NavigatorFixture, ThePagesOfADoubleTapTakeOnlyTheTapsThatBeganOnThem) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Each button stands where the next page's does.
+    int openings = 0, secondPagePresses = 0;
+    auto* first = new QPushButton("open");
+    QObject::connect(first, &QPushButton::clicked, [&] {
+        ++openings;
+        auto* second = new QPushButton("second");
+        QObject::connect(second, &QPushButton::pressed, [&] { ++secondPagePresses; });
+        nav.push(second);
+    });
+    nav.push(first);
+    QWindow* handle = window.windowHandle();
+    const QPoint at(100, 100);
+    auto secondTap = [&](int afterMs) {
+        QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;  // timed from the last release
+        QTest::mouseClick(handle, Qt::LeftButton, {}, at, afterMs);
+    };
+
+    // A double tap, and a third tap of the same gesture: only the first page acts.
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+    ASSERT_EQ(openings, 1);
+    secondTap(120);
+    secondTap(120);
+    EXPECT_EQ(secondPagePresses, 0);
+    EXPECT_EQ(nav.routes().size(), 3u);
+
+    // Later taps, or a quick one somewhere else, are the new page's own.
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+    EXPECT_EQ(secondPagePresses, 1);
+    nav.pop();
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at + QPoint(40, 40), 120);
+    EXPECT_EQ(secondPagePresses, 2);
+
+    // A double tap that opens nothing reaches its page twice.
+    nav.pop();
+    nav.pop();
+    auto* stays = new QPushButton("stays");
+    int stayPresses = 0;
+    QObject::connect(stays, &QPushButton::pressed, [&] { ++stayPresses; });
+    nav.push(stays);
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+    secondTap(120);
+    EXPECT_EQ(stayPresses, 2);
+}

@@ -91,6 +91,24 @@ TEST_F(StepOneScreen, ARegistrationLostOnTheWayTellsTheCustomerAndSendsItOnce) {
     EXPECT_EQ(routeNames(), QStringList{"EKycStepOne"});
 }
 
+TEST_F(StepOneScreen, TheSecondTapOfADoubleTapDoesNotReachTheOtpScreen) {
+    typeInto(need("phoneField"), uniquePhone());
+    typeInto(need("idField"), uniquePid());
+    const QPoint at = tapThroughWindow(need("submit"));
+    ASSERT_TRUE(waitForTop("EKycOtp"));
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), "otpBox1");
+    secondTapOfADoubleTap(at);
+    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycOtp"}));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "otpBox1") << "the code is typed at once";
+    typeKeys("2468");
+    EXPECT_EQ(otpBoxes(), "2468__");
+
+    // A tap of its own, however soon, is the customer's.
+    tapThroughWindow(need("otpBox3"));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "otpBox3");
+}
+
 TEST_F(StepOneScreen, AnotherPhoneForAKnownDocumentAsksToMoveTheRecord) {
     const QString pid = uniquePid(), first = uniquePhone(), second = uniquePhone();
     submitStepOne(first, pid);

@@ -256,6 +256,27 @@ TEST_F(StepTwoScreen, DecliningASpecialNumberShowsTheSpinnerThenGoesOn) {
     EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycStepTwo"}));
 }
 
+TEST_F(StepTwoScreen, TheSecondTapOfADoubleTapOnTheDeclineLinkDoesNotStartTheCapture) {
+    // Offers found lengthen the page: scrolled to its end, the link stands where the introduction of
+    // step three has its button.
+    reachStepTwo(uniquePhone(), uniquePid());
+    click(need("radioTail"));
+    searchTail("6868");
+    scrollToEnd();
+    QApplication::processEvents();
+    const QPoint at = tapThroughWindow(need("decline"));
+    ASSERT_TRUE(waitForTop("EKycStepThree"));
+    QWidget* start = need("start");
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(start->rect().contains(start->mapFrom(window(), at))) << "the button lies under the link";
+    secondTapOfADoubleTap(at);
+    EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycStepTwo", "EKycStepThree"}));
+
+    // A tap of the customer's own starts it.
+    tapThroughWindow(start);
+    EXPECT_NE(routeNames().last(), "EKycStepThree");
+}
+
 TEST_F(StepTwoScreen, TheFeePageShowsTheFourBandsEachTime) {
     reachStepTwo(uniquePhone(), uniquePid());
     for (int visit = 0; visit < 2; ++visit) {

@@ -49,6 +49,24 @@ void NavigatorProbe::click(QWidget* widget, QPoint at) {
     QApplication::processEvents();
 }
 
+QPoint NavigatorProbe::tapThroughWindow(QWidget* widget) const {
+    EXPECT_TRUE(widget);
+    if (!widget) return {};
+    QWidget* root = &probedWindow();
+    const QPoint at = widget->mapTo(root, widget->rect().center());
+    QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    return at;
+}
+
+void NavigatorProbe::secondTapOfADoubleTap(QPoint at) const {
+    // The last release moved the test clock past the double-click interval; the second tap is timed
+    // from that release instead.
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mouseClick(probedWindow().windowHandle(), Qt::LeftButton, {}, at, 150);
+    QApplication::processEvents();
+}
+
 QString NavigatorProbe::shot(const QString& name) const {
     QApplication::processEvents();
     return saveScreenshot(&probedWindow(), name);

@@ -45,6 +45,12 @@ public:
 
     // A click at `at` (the middle when null), once no toast covers the window.
     static void click(QWidget* widget, QPoint at = {});
+    // A tap on the window at `widget`'s middle, as a finger's: the window finds what lies under it.
+    // Returns where it landed, in the window's coordinates.
+    QPoint tapThroughWindow(QWidget* widget) const;
+    // A tap at `at` that the window takes for the second of a double tap: by the events' own times it
+    // comes 150 ms after the last one, however long the test took in between.
+    void secondTapOfADoubleTap(QPoint at) const;
     // A picture of the whole window under the build's screenshots folder; returns its path.
     QString shot(const QString& name) const;
 
