@@ -105,8 +105,9 @@ void EKycTextInput::paintEvent(QPaintEvent* event) {
             painter.fillPath(box, fill);
             painter.fillRect(QRectF(0, height() - 1, width(), 1), QColor(0, 0, 0, 0x61));
         } else {
-            const bool red = errorBorder_ && !hasFocus();
-            painter.setPen(QPen(red ? colors::color(colors::kError) : QColor(Qt::white), 1));
+            // Red for as long as the error shows, focused or not: an error found while the customer is
+            // still in the field is marked at once.
+            painter.setPen(QPen(errorBorder_ ? colors::color(colors::kError) : QColor(Qt::white), 1));
             painter.setBrush(fill);
             painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         }

@@ -9,8 +9,8 @@ namespace ekyc {
 enum class EKycKeyboardType { text, number, phone, emailAddress };
 
 // The module's one-line text box: FFE7E6E6 fill, 16/12/0/15 padding, 14-px "svn_gilroy_medium" text in
-// FF2B343D, hint in FFA7ADB2, a 1-px rounded (8) outline in white, or red while an error shows and the
-// box has no focus; cursor width 2. Disabled, it refuses input and shows a thin underline instead.
+// FF2B343D, hint in FFA7ADB2, a 1-px rounded (8) outline in white, or red while an error shows (with
+// the focus or without); cursor width 2. Disabled, it refuses input and shows a thin underline instead.
 class EKycTextInput : public QLineEdit {
     Q_OBJECT
 public:

@@ -177,14 +177,20 @@ TEST(EKycEditText, AShownWindowDoesNotFocusItsFirstFieldUnasked) {
     EXPECT_TRUE(field->input()->hasFocus());
 }
 
-TEST(EKycEditText, TheErrorBorderGivesWayToTheFocusBorderWhileFocused) {
+TEST(EKycEditText, TheErrorBorderStaysRedWhileTheFieldHasTheFocus) {
     FocusPage focus;
     auto* field = focus.page.add(new EKycEditText(QString(), {.errorText = QStringLiteral("Số CMND không hợp lệ")}));
     focus.show();
     EXPECT_TRUE(near(borderColor(field->input()), kRed, 20));
     QTest::mouseClick(field->input(), Qt::LeftButton);
-    EXPECT_TRUE(near(borderColor(field->input()), Qt::white));
+    ASSERT_TRUE(field->input()->hasFocus());
+    EXPECT_TRUE(near(borderColor(field->input()), kRed, 20));
     EXPECT_NE(shownLine(field, "error"), nullptr) << "focus alone does not clear the error";
+    // An error set while the field has the focus shows red at once too.
+    field->setErrorText(QString());
+    EXPECT_TRUE(near(borderColor(field->input()), Qt::white));
+    field->setErrorText(QStringLiteral("Số CMND không đúng định dạng"));
+    EXPECT_TRUE(near(borderColor(field->input()), kRed, 20));
 }
 
 TEST(EKycEditText, CapitalsWithStackedMarksAreDrawnWhole) {

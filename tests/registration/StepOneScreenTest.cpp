@@ -1,6 +1,7 @@
 // Step one on screen: the fields' checks, registration and its routing by lead status, the
 // change-phone dialog and the back action.
 #include "RegistrationFixture.h"
+#include "WidgetTestUtil.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -51,6 +52,11 @@ TEST_F(StepOneScreen, ChecksThePhoneAndIdentityNumbersBeforeRegistering) {
     typeInto(need("idField"), "0790900012");
     click(need("submit"));
     EXPECT_EQ(shownError(need("idField")), "Số CMND không đúng định dạng");
+    // The field keeps the focus, and its border turns red at once.
+    auto* idInput = need("idField")->findChild<EKycTextInput*>();
+    ASSERT_TRUE(idInput);
+    EXPECT_TRUE(idInput->hasFocus());
+    EXPECT_TRUE(near(shownColor(idInput, {0, idInput->height() / 2}), QColor(0xE1, 0x07, 0x00), 20));
     shot("step_one_id_error");
     EXPECT_TRUE(requestsTo("user-api/lead-auth/public/api/register").empty());
 }
