@@ -143,6 +143,12 @@ QString referrerCode(const Lead42& lead) {
     return lead.daoCode;
 }
 
+bool isSecurityQuestion(const QString& code) {
+    for (const auto& question : EKycStepFourNotifier::securityQuestions())
+        if (code == QLatin1String(question.code)) return true;
+    return false;
+}
+
 // -1 unanswered, 0 yes, 1 no.
 int choiceOf(const std::optional<bool>& answer) {
     if (!answer) return -1;
@@ -201,6 +207,14 @@ const std::array<EKycStepFourNotifier::AccountPurpose, 5>& EKycStepFourNotifier:
         {"CASH_FLOW", "Quản lý dòng tiền"},
     }};
     return purposes;
+}
+
+const std::array<EKycStepFourNotifier::SecurityQuestion, 2>& EKycStepFourNotifier::securityQuestions() {
+    static const std::array<SecurityQuestion, 2> questions = {{
+        {"SQM", "Họ và tên mẹ chủ thẻ"},
+        {"SQS", "Tên trường tiểu học của chủ thẻ"},
+    }};
+    return questions;
 }
 
 int EKycStepFourNotifier::purposeIndexOf(const QString& uses) {
@@ -653,6 +667,9 @@ FourPointTwoRequestModel EKycStepFourNotifier::fourPointTwoRequestToSend() {
         request.isRegisterCardVirtual = false;
         request.isReceiveAtHome = false;
         for (QString Request42::*member : kCardMembers) (request.*member).clear();
+    } else if (!isSecurityQuestion(request.secretQuestion)) {
+        // The customer answered the question the panel showed them: the first one.
+        request.secretQuestion = QString::fromLatin1(securityQuestions().front().code);
     }
     return request;
 }

@@ -32,6 +32,13 @@ public:
     static const std::array<AccountPurpose, 5>& accountPurposes();
     // The index of a purpose code; 0 ("OTHER") for an empty or unknown one.
     static int purposeIndexOf(const QString& uses);
+    struct SecurityQuestion {
+        const char* code;
+        const char* label;
+    };
+    // The virtual card's security questions by position: the code is what the 4.2 request's
+    // secretQuestion carries. The first one shows while the request holds none of them.
+    static const std::array<SecurityQuestion, 2>& securityQuestions();
     // A referrer code that stands for the lead's introducer.
     static inline const QString kIntroducerDaoCode = QStringLiteral("19655");
 
@@ -156,7 +163,8 @@ public:
     // current one when the customer said so.
     FourPointOneRequestModel fourPointOneRequestToSend();
     // The 4.2 request as it is sent: the referrer code as typed, the e-mail as the online-banking
-    // e-mail, and no card or delivery data when the card was declined.
+    // e-mail, no card or delivery data when the card was declined, and with a wanted card the
+    // security question shown to the customer when the request holds none of them.
     FourPointTwoRequestModel fourPointTwoRequestToSend();
 
 private:

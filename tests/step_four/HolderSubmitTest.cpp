@@ -108,13 +108,23 @@ TEST_F(HolderSubmitTest, TickedPermanentAddressIsSentAsTheCurrentOneWithTheTyped
 
 TEST_F(HolderSubmitTest, UntickedCurrentAddressMustBeWholeAndIsSentAsChosen) {
     load41();
+    // A place away from the lead's own, whichever province the lead lives in.
+    struct Place {
+        const char *provinceCode, *province, *districtCode, *district, *wardCode, *ward;
+    };
+    const Place saigon{"79", "Thành phố Hồ Chí Minh", "760", "Quận 1", "26740", "Phường Bến Nghé"};
+    const Place hanoi{"01", "Thành phố Hà Nội", "001", "Quận Ba Đình", "00001", "Phường Phúc Xá"};
+    const QString home = four().fourPointOneRequestModel().residentialProvinceCode;
+    const bool livesInSaigon =
+        home == saigon.provinceCode || four().fourPointOneRequestModel().currentProvinceCode == saigon.provinceCode;
+    const Place& away = livesInSaigon ? hanoi : saigon;
     four().checkUsePermantAddressAsCurrentAddress();
     EXPECT_FALSE(four().usePermantAddressAsCurrentAddress());
     EXPECT_FALSE(four().fourPointOneRequestModel().isUseCurAddress);
 
     // A new province takes the old district and ward with it: only the toast tells.
-    ASSERT_NE(four().fourPointOneRequestModel().currentProvinceCode, "79");
-    four().chooseCurrentAddress(AddressLevel::province, "79", "Thành phố Hồ Chí Minh");
+    ASSERT_NE(four().fourPointOneRequestModel().currentProvinceCode, away.provinceCode);
+    four().chooseCurrentAddress(AddressLevel::province, away.provinceCode, away.province);
     const FourPointOneRequestModel& r = four().fourPointOneRequestModel();
     EXPECT_TRUE(r.currentDistrictCode.isEmpty() && r.currentDistrict.isEmpty());
     EXPECT_TRUE(r.currentWardCode.isEmpty() && r.currentWard.isEmpty());
@@ -125,18 +135,18 @@ TEST_F(HolderSubmitTest, UntickedCurrentAddressMustBeWholeAndIsSentAsChosen) {
     EXPECT_FALSE(four().currentFourPointOneDistrictError());
     EXPECT_TRUE(requestsTo(kSubmit41Path.toStdString()).empty());
 
-    four().chooseCurrentAddress(AddressLevel::district, "760", "Quận 1");
-    four().chooseCurrentAddress(AddressLevel::ward, "26740", "Phường Bến Nghé");
+    four().chooseCurrentAddress(AddressLevel::district, away.districtCode, away.district);
+    four().chooseCurrentAddress(AddressLevel::ward, away.wardCode, away.ward);
     four().fourPointOneRequestModel().currentAddress = "Số 9 Trần Phú";
     await(four().submitFourPointOne(context()));
     const json sent = json::parse(sentBody(kSubmit41Path));
     EXPECT_EQ(sent["isUseCurAddress"], false);
-    EXPECT_EQ(sent["currentProvince"], "Thành phố Hồ Chí Minh");
-    EXPECT_EQ(sent["currentProvinceCode"], "79");
-    EXPECT_EQ(sent["currentDistrict"], "Quận 1");
-    EXPECT_EQ(sent["currentWardCode"], "26740");
+    EXPECT_EQ(sent["currentProvince"], away.province);
+    EXPECT_EQ(sent["currentProvinceCode"], away.provinceCode);
+    EXPECT_EQ(sent["currentDistrict"], away.district);
+    EXPECT_EQ(sent["currentWardCode"], away.wardCode);
     EXPECT_EQ(sent["currentAddress"], "Số 9 Trần Phú");
-    EXPECT_NE(sent["residentialProvinceCode"], "79");
+    EXPECT_EQ(sent["residentialProvinceCode"], home.toStdString());
     ASSERT_TRUE(waitForTop("EKycStepFourPointTwo"));
 }
 
@@ -245,6 +255,29 @@ TEST_F(HolderSubmitTest, AWantedCardAmongSeveralOffersMustBeChosen) {
     EXPECT_TRUE(labelTexts().contains("Thông báo"));
     ASSERT_TRUE(waitUntil([&] { return !toasts.empty(); }));
     EXPECT_EQ(toasts.front().message, "Vui lòng kiểm tra lại thông tin đã nhập");
+}
+
+TEST_F(HolderSubmitTest, AWantedCardCarriesTheQuestionShownUnlessAnotherWasChosen) {
+    load42();
+    const struct {
+        const char* stored;
+        bool cardWanted;
+        const char* sent;
+    } cases[] = {
+        {"", true, "SQM"},      // the first question shows, and is the one answered
+        {"SQS", true, "SQS"},   // chosen by the customer
+        {"SQX", true, "SQM"},   // none the panel knows: the first one shows
+        {"", false, ""},        // declined: nothing was asked
+        {"SQS", false, "SQS"},  // declined: the chosen question goes as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + (c.cardWanted ? " wanted" : " declined"));
+        FourPointTwoRequestModel& r = four().fourPointTwoRequestModel();
+        r.secretQuestion = c.stored;
+        r.isRegisterCard = c.cardWanted;
+        EXPECT_EQ(four().fourPointTwoRequestToSend().secretQuestion, c.sent);
+        EXPECT_EQ(r.secretQuestion, c.stored) << "the edited request stays as the customer left it";
+    }
 }
 
 TEST_F(HolderSubmitTest, ADeclinedCardIsSentWithoutCardOrDeliveryData) {

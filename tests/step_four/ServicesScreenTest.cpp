@@ -298,7 +298,9 @@ TEST_F(ServicesScreenTest, OneOfferIsChosenByAnsweringAndOneOfSeveralByPicking) 
     navigator().pop();
     QApplication::processEvents();
 
-    // One offer: no picker; answering picks it or drops it.
+    // One offer: no picker; answering picks it or drops it. Its picture is fetched anew (the loader's
+    // cache lives for the whole run, across tests of one process).
+    NetworkImageLoader::instance().clearCache();
     json offers = answerOf(kCardsPath);
     offers["data"]["cards"] = json::array({offers["data"]["cards"][0]});
     script("GET", kCardsPath, offers);
@@ -429,13 +431,31 @@ TEST_F(ServicesScreenTest, TheVirtualCardPanelWritesItsAnswersAndShowsTheStoredQ
     EXPECT_EQ(request().answerQuestion, "Nguyễn Thị Lan ") << "kept as typed";
     shot("step_four_services_virtual_card");
 
-    // A lead without a question shows the first one, and that is the one sent.
-    navigator().pop();
+}
+
+TEST_F(ServicesScreenTest, OnlyAQuestionTheCustomerAnsweredIsSent) {
+    // A lead without a question shows the first one; it is sent only by a customer who wants the card
+    // and so answers it.
     scriptLead(kLeadPath42, {{"secretQuestion", ""}});
     open();
     EXPECT_EQ(page->virtualCard()->question()->shownLabel(), "Họ và tên mẹ chủ thẻ");
-    EXPECT_EQ(request().secretQuestion, "SQM");
     EXPECT_TRUE(page->virtualCard()->answer()->isVisible());
+    choose("cardQuestion", 0);
+    enter("securityAnswer", "Nguyễn Thị Lan");
+    EXPECT_EQ(four().fourPointTwoRequestToSend().secretQuestion, "SQM");
+
+    // Declined: the question was never the customer's.
+    choose("cardQuestion", 1);
+    enter("email", "an.nguyen@korvel.vn");
+    EKycChooseBranch* branch = page->branchChooser();
+    pickFrom(branch->provinceBox(), "Thành phố Đà Nẵng");
+    pickFrom(branch->branchBox(), "Korvel Bank - Chi nhánh Đà Nẵng");
+    submit();
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kSubmit42Path) == 1; }));
+    const json sent = bodiesSentTo(kSubmit42Path).front();
+    EXPECT_EQ(sent["isRegisterCard"], false);
+    EXPECT_EQ(sent["secretQuestion"], "");
+    EXPECT_EQ(sent["answerQuestion"], "");
 }
 
 TEST_F(ServicesScreenTest, TheReferrerIsLookedUpOnceTheFieldHasBeenLeftForAWhile) {

@@ -42,10 +42,13 @@ QWidget* between16(QWidget* item) {
 }  // namespace
 
 const std::vector<EKycDropDownButtonModel>& EKycOpenVirtualCard::securityQuestions() {
-    static const std::vector<EKycDropDownButtonModel> questions = {
-        {0, QStringLiteral("Họ và tên mẹ chủ thẻ"), QStringLiteral("SQM")},
-        {1, QStringLiteral("Tên trường tiểu học của chủ thẻ"), QStringLiteral("SQS")},
-    };
+    static const std::vector<EKycDropDownButtonModel> questions = [] {
+        std::vector<EKycDropDownButtonModel> items;
+        int id = 0;
+        for (const auto& question : EKycStepFourNotifier::securityQuestions())
+            items.push_back({id++, QString::fromUtf8(question.label), QString::fromLatin1(question.code)});
+        return items;
+    }();
     return questions;
 }
 
@@ -107,11 +110,11 @@ EKycOpenVirtualCard::EKycOpenVirtualCard(BuildContext context, QWidget* parent)
 
 int EKycOpenVirtualCard::shownQuestion() {
     auto& holder = context_.read<EKycStepFourNotifier>();
-    QString& stored = holder.fourPointTwoRequestModel().secretQuestion;
+    const QString& stored = holder.fourPointTwoRequestModel().secretQuestion;
     for (const EKycDropDownButtonModel& q : securityQuestions())
         if (q.value == stored) return q.id;
-    // What the customer sees is what is sent.
-    stored = securityQuestions().front().value;
+    // Nothing stored: the first question shows, and the request takes it only once the customer wants
+    // the card (the holder's request to send).
     return securityQuestions().front().id;
 }
 

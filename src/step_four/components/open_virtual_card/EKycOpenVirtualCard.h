@@ -29,7 +29,8 @@ public:
     EKycEditText* answer() const { return answer_; }
 
 private:
-    // The position of the request's question; the first one, stored, when it holds none we know.
+    // The position of the request's question; the first one when it holds none of them (the request
+    // is left as it is: only a customer who wants the card answers the question shown).
     int shownQuestion();
 
     BuildContext context_;
