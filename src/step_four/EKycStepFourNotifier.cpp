@@ -456,15 +456,24 @@ void EKycStepFourNotifier::preselectCard() {
 
 QCoro::Task<void> EKycStepFourNotifier::getListCards(BuildContext context) {
     QPointer<EKycStepFourNotifier> self(this);
+    LoadRun& run = cardOfferLoads_;
+    const int generation = ++run.generation;
+    run.running = true;
+    run.failed = false;
+    notifyListeners();
+    bool failed = false;
+    const ScopeExit ended([self, &run, generation, &failed] {
+        if (self) self->endLoad(run, generation, failed);
+    });
     try {
         QCoro::Task<CardInfoResponseModel> request = whileShown(context, [] { return StepFourApi().getListCards(); });
         const CardInfoResponseModel answer = co_await std::move(request);
-        if (!self) co_return;
+        if (!self || generation != run.generation) co_return;
         listCards_ = answer.data.lstCard;
         preselectCard();
-        notifyListeners();
     } catch (const std::exception& e) {
-        Console::print(QString::fromUtf8(e.what()));
+        failed = true;
+        if (self && generation == run.generation) reportCallFailure(e);
     }
 }
 
@@ -613,7 +622,8 @@ bool EKycStepFourNotifier::validateFourPointTwo(const BuildContext& context) {
     }
     checkEmail();
     if (!errorEmail_.isEmpty()) valid = false;
-    if (request.isRegisterCard == true && listCards_.size() >= 2 && request.cardRegister.isEmpty()) {
+    // A card is never asked for without its type, however many offers came (none, when they failed).
+    if (request.isRegisterCard == true && request.cardRegister.isEmpty()) {
         showDialogChooseCard(context);
         valid = false;
     }

@@ -80,6 +80,10 @@ public:
     bool errorReceiveCardBrannchCode() const { return errorReceiveCardBrannchCode_; }
     int openPrimeCard() const { return openPrimeCard_; }
     const std::vector<EKycCard>& listCards() const { return listCards_; }
+    // The debit-card offers are being read (the card picker spins meanwhile).
+    bool isListCardsLoading() const { return cardOfferLoads_.running; }
+    // The last read of the offers failed (the picker says so in place of the offers).
+    bool listCardsLoadFailed() const { return cardOfferLoads_.failed; }
     const QString& daoName() const { return daoName_; }
     const QString& daoNumber() const { return daoNumber_; }
     const QString& errorDao() const { return errorDao_; }
@@ -142,7 +146,8 @@ public:
     QCoro::Task<void> loadLeadInfo41(BuildContext context = {});
     QCoro::Task<void> loadLeadInfo42(BuildContext context = {});
     // The debit-card offers. The 4.2 request keeps the lead's card; without one it takes the first
-    // offer, whichever of this and loadLeadInfo42 ends last. An empty list changes no choice.
+    // offer, whichever of this and loadLeadInfo42 ends last. An empty list changes no choice. A
+    // failure shows the generic message (unless the client already did); only the newest read counts.
     QCoro::Task<void> getListCards(BuildContext context = {});
     // Looks up daoNumber (4 to 6 characters) and copies it into the 4.2 request; only the newest
     // lookup's answer is shown, and only while its code is still the one typed.
@@ -229,6 +234,7 @@ private:
     int daoLookups_ = 0;
     LoadRun fourPointOneLoads_;
     LoadRun fourPointTwoLoads_;
+    LoadRun cardOfferLoads_;
 };
 
 }  // namespace ekyc

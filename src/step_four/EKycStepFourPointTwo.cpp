@@ -290,6 +290,10 @@ void EKycStepFourPointTwo::buildCardSection() {
     spinner->setObjectName(QStringLiteral("cardSpinner"));
     pickerSpinner_ = centredRow(spinner);
     slot->addWidget(pickerSpinner_);
+    offersError_ = errorText();
+    offersError_->setObjectName(QStringLiteral("cardOffersError"));
+    offersError_->setText(QString::fromUtf8(ApiHelper::kGenericError));
+    slot->addWidget(sideGaps(offersError_));
     page->addWidget(pickerSlot_);
 
     gapBeforeVirtualCard_ = gap(16);
@@ -527,7 +531,9 @@ void EKycStepFourPointTwo::refreshCardPicker() {
     }
     const int card = four.openPrimeCard();
     pickerSlot_->setVisible(card <= 0);
-    pickerSpinner_->setVisible(offers.empty());
+    // The spinner while the offers are on their way; a read that failed says so instead.
+    pickerSpinner_->setVisible(offers.empty() && four.isListCardsLoading());
+    offersError_->parentWidget()->setVisible(offers.empty() && four.listCardsLoadFailed());
     if (EKycMultipleCards* several = multipleCards(); several && four.isFourPointTwoLoaded())
         several->selectCardType(four.fourPointTwoRequestModel().cardRegister);
 }

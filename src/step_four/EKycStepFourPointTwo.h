@@ -86,6 +86,7 @@ private:
     QWidget* pickerSlot_ = nullptr;
     QWidget* picker_ = nullptr;  // the multiple or single offer picker of the shown offers
     QWidget* pickerSpinner_ = nullptr;
+    EKycText* offersError_ = nullptr;
     QByteArray shownOffers_;
     QWidget* gapBeforeVirtualCard_ = nullptr;
     EKycOpenVirtualCard* virtualCard_ = nullptr;

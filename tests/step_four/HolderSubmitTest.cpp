@@ -214,6 +214,7 @@ TEST_F(HolderSubmitTest, ServicesRulesReportEveryMissingAnswer) {
     r.userNameRegisterZuv = "an.nguyen";
     r.email = "an.nguyen@korvel";
     r.isRegisterCard = true;
+    r.cardRegister = "VISA_DEBIT_CLASSIC";
     four().setOpenPrimeCard(0);
     const bool inDaNang = r.receiveAtHomeProvinceCode == "48";
     four().chooseReceiveAtHomeAddress(AddressLevel::province, inDaNang ? "79" : "48", "another province");

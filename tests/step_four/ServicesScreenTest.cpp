@@ -321,6 +321,58 @@ TEST_F(ServicesScreenTest, OneOfferIsChosenByAnsweringAndOneOfSeveralByPicking) 
     shot("step_four_services_single_card");
 }
 
+TEST_F(ServicesScreenTest, ACardIsNeverAskedForWithoutItsType) {
+    const json noOffers = {{"status", "SUCCESS"}, {"data", {{"cards", json::array()}}}};
+    const struct {
+        const char* what;
+        json answer;
+        int status;
+        bool failed;
+    } cases[] = {
+        {"no offers", noOffers, 200, false},
+        {"offers that cannot be read", json("unreadable"), 500, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        toasts.clear();
+        script("GET", kCardsPath, c.answer, c.status, 1, 600);
+        navigator().push(createStepScreen(context(), {StepScreen::stepFourPointTwo, {}}));
+        page = qobject_cast<EKycStepFourPointTwo*>(top());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(waitUntil([&] { return four().isFourPointTwoLoaded() && !four().isFourPointTwoLoading(); }));
+        QApplication::processEvents();
+        EXPECT_TRUE(shows("cardSpinner")) << "the offers are on their way";
+        ASSERT_TRUE(waitUntil([&] { return !four().isListCardsLoading(); }));
+        QApplication::processEvents();
+        EXPECT_FALSE(shows("cardSpinner")) << "no spinning for ever";
+        EXPECT_EQ(shows("cardOffersError"), c.failed);
+        if (c.failed) {
+            EXPECT_EQ(textOf("cardOffersError"), kGenericMessage);
+            EXPECT_EQ(toasts, (std::vector<Toast>{{kGenericMessage, false}}));
+        }
+        shot(c.failed ? "step_four_services_offers_failed" : "step_four_services_no_offers");
+
+        // Everything else answered, with the card wanted: the customer is asked for its type, and
+        // nothing is sent.
+        choose("cardQuestion", 0);
+        choose("virtualCardChoice", 1);
+        enter("securityAnswer", "Trường Kim Đồng");
+        enter("email", "an.nguyen@korvel.vn");
+        choose("deliveryChoice", 1);
+        pickFrom(page->branchChooser()->provinceBox(), "Thành phố Đà Nẵng");
+        pickFrom(page->branchChooser()->branchBox(), "Korvel Bank - Chi nhánh Đà Nẵng");
+        submit();
+        ASSERT_TRUE(waitForTop("alert_dialog_choose_card"));
+        EXPECT_TRUE(labelTexts().contains("Vui lòng chọn một loại thẻ"));
+        shot(QStringLiteral("step_four_services_choose_card_") + (c.failed ? "failed" : "none"));
+        click(need("action0"));
+        ASSERT_TRUE(waitUntil([&] { return top() == page; }));
+        EXPECT_EQ(requestCount(kSubmit42Path), 0u);
+        navigator().pop();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(ServicesScreenTest, TheAddressAndBranchChoicesGoIntoTheRequest) {
     const json lead = answerOf(kLeadPath42)["data"];
     open();
