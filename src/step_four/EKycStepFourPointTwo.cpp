@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "apis/ApiHelper.h"
 #include "app/StepRouter.h"
@@ -19,6 +20,7 @@
 #include "platform/LoadingOverlay.h"
 #include "platform/Navigator.h"
 #include "step_four/EKycStepFourNotifier.h"
+#include "step_four/EKycStepFourPointOne.h"
 #include "step_four/components/DetailKorvelZuv.h"
 #include "step_four/components/EKycDetailButton.h"
 #include "step_four/components/EKycStepFourTitleContentWithDot.h"
@@ -449,8 +451,17 @@ void EKycStepFourPointTwo::coverWhileLoading(bool loading) {
 
 void EKycStepFourPointTwo::onBack() {
     EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_VAS_BACK"));
-    const StepTarget personalDetails{StepScreen::stepFourPointOne, {}};
-    context().navigator().push(createStepScreen(context(), personalDetails));
+    Navigator& navigator = context().navigator();
+    // Back to the personal details that opened this page; a resumed lead, who came straight here, gets
+    // them in this page's place. Either way one personal-details page stays.
+    const std::vector<Route*>& routes = navigator.routes();
+    const auto own = std::find(routes.begin(), routes.end(), route());
+    const bool openedByDetails = own != routes.end() && own != routes.begin() && (*std::prev(own))->content() &&
+                                 qobject_cast<EKycStepFourPointOne*>((*std::prev(own))->content());
+    if (!openedByDetails) {
+        const StepTarget personalDetails{StepScreen::stepFourPointOne, {}};
+        navigator.push(createStepScreen(context(), personalDetails));
+    }
     close();
 }
 

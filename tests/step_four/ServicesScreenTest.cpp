@@ -174,6 +174,27 @@ TEST_F(ServicesScreenTest, OpensAfterThePersonalDetailsAndForALeadResumedThere) 
     ASSERT_TRUE(waitUntil([&] { return four().isFourPointTwoLoaded(); }));
 }
 
+TEST_F(ServicesScreenTest, TheBackArrowReturnsToThePersonalDetailsBelowWithoutPilingThemUp) {
+    passCapture();
+    navigator().push(createStepScreen(context(), {StepScreen::stepFourPointOne, {}}));
+    ASSERT_TRUE(waitForTop("EKycStepFourPointOne"));
+    QWidget* details = top();
+    ASSERT_TRUE(waitUntil([&] { return four().isFourPointOneLoaded() && !four().isFourPointOneLoading(); }));
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        tap(need("submit"));
+        ASSERT_TRUE(waitForTop("EKycStepFourPointTwo"));
+        ASSERT_TRUE(waitUntil([&] { return four().isFourPointTwoLoaded() && !four().isFourPointTwoLoading(); }));
+        events.clear();
+        tap(need("back"));
+        ASSERT_TRUE(waitForTop("EKycStepFourPointOne"));
+        EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycStepFourPointOne"}));
+        EXPECT_EQ(top(), details) << "the page the customer came from, not a copy";
+        ASSERT_TRUE(waitUntil([&] { return !events.empty(); }));
+        EXPECT_EQ(events.front().name, "REGISTER_eKYC_VAS_BACK");
+    }
+}
+
 TEST_F(ServicesScreenTest, CoversItselfWhileLoadingThenShowsTheAccountFeeAndPackage) {
     json lead = answerOf(kLeadPath42);
     lead["data"]["type"] = "SPECIAL";
