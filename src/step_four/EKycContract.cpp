@@ -71,18 +71,32 @@ void EKycContract::showAddress() { Console::print(QStringLiteral("AAAA: ") + Sec
 
 void EKycContract::showPage() {
     const QUrl address(contractUrl_);
+    // The view draws nothing (black on a phone) until its page has come: it loads and draws under the
+    // empty box, which goes once the page is there.
+    auto* viewArea = new QWidget;
+    auto* layers = new QStackedLayout(viewArea);
+    layers->setStackingMode(QStackedLayout::StackAll);
+    layers->setContentsMargins(0, 0, 0, 0);
     webView_ = new QWebEngineView;
     webView_->setObjectName(QStringLiteral("contractView"));
     webView_->setPage(new ContractWebPage(address, webView_));
     connect(webView_, &QWebEngineView::loadFinished, this, &EKycContract::onLoadFinished);
-    boxContent_->addWidget(webView_);
-    boxContent_->setCurrentWidget(webView_);
+    layers->addWidget(webView_);
+    loadingCover_ = new QWidget;
+    loadingCover_->setObjectName(QStringLiteral("contractLoading"));
+    loadingCover_->setAutoFillBackground(true);
+    layers->addWidget(loadingCover_);
+    layers->setCurrentWidget(loadingCover_);
+    boxContent_->addWidget(viewArea);
+    boxContent_->setCurrentWidget(viewArea);
     webView_->load(address);
 }
 
 void EKycContract::onLoadFinished(bool ok) {
     loadFailed_ = !ok;
-    if (!ok) {
+    if (ok) {
+        loadingCover_->hide();
+    } else {
         Console::print(QStringLiteral("Contract page failed to load: ") + SecretMask::url(contractUrl_));
         boxContent_->setCurrentWidget(failure_);
     }

@@ -40,6 +40,7 @@ private:
     QWidget* box_ = nullptr;
     QStackedLayout* boxContent_ = nullptr;
     QWebEngineView* webView_ = nullptr;
+    QWidget* loadingCover_ = nullptr;  // the empty box over the view while its page loads
     EKycMediumText* failure_ = nullptr;
 };
 

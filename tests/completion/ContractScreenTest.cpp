@@ -2,6 +2,7 @@
 // the console, links away from the back end sent to the system, and a page that cannot load.
 #include "StepFourFixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QWebEngineView>
@@ -27,6 +28,18 @@ protected:
         QSignalSpy loaded(page, &EKycContract::pageLoaded);
         return loaded.count() > 0 || loaded.wait(30'000);
     }
+    // A press and release of the customer's on the element with this id, where the view shows it.
+    static void tapElement(QWebEngineView* view, const QString& id) {
+        const QString at = run(view, QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                                    ".getBoundingClientRect();return Math.round(r.left+r.width/2)+','"
+                                                    "+Math.round(r.top+r.height/2);})()")
+                                         .arg(id));
+        const QStringList xy = at.split(',');
+        ASSERT_EQ(xy.size(), 2) << id.toStdString();
+        QWidget* input = view->focusProxy();
+        ASSERT_TRUE(input);
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(xy[0].toInt(), xy[1].toInt()));
+    }
     static QString run(QWebEngineView* view, const QString& script) {
         QString result;
         bool done = false;
@@ -49,7 +62,8 @@ TEST_F(ContractScreen, ShowsTheSessionsContractAndPrintsItsAddressWithoutTheToke
     EXPECT_FALSE(page->loadFailed());
     EXPECT_EQ(page->webView()->url(), QUrl(page->contractUrl()));
     // The web view stands 16 px inside the box's 1-px border, which shows around it.
-    EXPECT_EQ(page->webView()->geometry(), need(QStringLiteral("contractBox"))->rect().adjusted(17, 17, -17, -17));
+    QWidget* box = need(QStringLiteral("contractBox"));
+    EXPECT_EQ(QRect(page->webView()->mapTo(box, QPoint()), page->webView()->size()), box->rect().adjusted(17, 17, -17, -17));
     EXPECT_EQ(run(page->webView(), "document.querySelector('h1').textContent"),
               "HỢP ĐỒNG MỞ VÀ SỬ DỤNG TÀI KHOẢN THANH TOÁN");
 
@@ -59,6 +73,32 @@ TEST_F(ContractScreen, ShowsTheSessionsContractAndPrintsItsAddressWithoutTheToke
     EXPECT_FALSE(console->joined().contains(token)) << "the token never reaches the console";
     QTest::qWait(300);  // the page paints
     shot("contract");
+}
+
+TEST_F(ContractScreen, TheBoxStaysEmptyUntilThePageHasLoaded) {
+    backend().scriptAnswer({{"method", "GET"}, {"path", "/contract"}, {"contentType", "text/html; charset=utf-8"},
+                            {"body", "<html><body><h1>Hợp đồng</h1></body></html>"}, {"delayMs", 1500}});
+    EKycContract* page = open();
+    QSignalSpy loaded(page, &EKycContract::pageLoaded);
+    ASSERT_TRUE(waitForTop("EKycContract"));
+    QWidget* box = need("contractBox");
+    ASSERT_TRUE(box);
+    const QPoint middle = box->rect().center();
+    // What the customer sees in the middle of the box: the empty box, not the view that is still
+    // drawing nothing (a black surface on a phone).
+    auto shownInBox = [&]() -> QWidget* {
+        for (QWidget* shown = box->childAt(middle); shown; shown = shown->parentWidget())
+            if (shown->objectName() == "contractLoading" || qobject_cast<QWebEngineView*>(shown)) return shown;
+        return nullptr;
+    };
+    ASSERT_TRUE(page->webView());
+    EXPECT_TRUE(page->webView()->isVisible()) << "the page loads and draws under the empty box";
+    EXPECT_EQ(shownInBox(), need("contractLoading"));
+    shot("contract_loading");
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30'000));
+    QApplication::processEvents();
+    EXPECT_FALSE(find("contractLoading"));
+    EXPECT_EQ(shownInBox(), page->webView());
 }
 
 TEST_F(ContractScreen, ThePagesConsoleLinesReachTheModulesConsoleMasked) {
@@ -84,9 +124,9 @@ TEST_F(ContractScreen, ThePagesConsoleLinesReachTheModulesConsoleMasked) {
 TEST_F(ContractScreen, LinksAwayFromTheBackEndOpenOutsideAndThePageStays) {
     const std::string html =
         "<html><body><h1>Hợp đồng</h1>"
-        "<a id='away' href='https://example.org/terms.pdf'>away</a>"
-        "<a id='home' href='/tutorial'>guide</a>"
-        "<button id='popup' onclick=\"window.open('https://example.org/popup')\">popup</button></body></html>";
+        "<p><a id='away' href='https://example.org/terms.pdf'>away</a></p>"
+        "<p><a id='home' href='/tutorial'>guide</a></p>"
+        "<p><button id='popup' onclick=\"window.open('https://example.org/popup')\">popup</button></p></body></html>";
     backend().scriptAnswer({{"method", "GET"}, {"path", "/contract"}, {"contentType", "text/html; charset=utf-8"},
                             {"body", html}});
     LinkCatcher catcher({QStringLiteral("https")});
@@ -94,22 +134,77 @@ TEST_F(ContractScreen, LinksAwayFromTheBackEndOpenOutsideAndThePageStays) {
     ASSERT_TRUE(waitLoaded(page));
     const QUrl contract = page->webView()->url();
 
-    run(page->webView(), "document.getElementById('away').click()");
+    tapElement(page->webView(), "away");
     ASSERT_TRUE(waitUntil([&] { return !catcher.opened.isEmpty(); }));
     EXPECT_EQ(catcher.opened.front(), QUrl("https://example.org/terms.pdf"));
     QTest::qWait(200);
     EXPECT_EQ(page->webView()->url(), contract);
 
-    run(page->webView(), "document.getElementById('popup').click()");
+    tapElement(page->webView(), "popup");
     ASSERT_TRUE(waitUntil([&] { return catcher.opened.size() == 2; }));
     EXPECT_EQ(catcher.opened.back(), QUrl("https://example.org/popup"));
 
     // The back end's own pages open in the view.
     QSignalSpy loads(page, &EKycContract::pageLoaded);
-    run(page->webView(), "document.getElementById('home').click()");
+    tapElement(page->webView(), "home");
     ASSERT_TRUE(loads.wait(30'000));
     EXPECT_EQ(page->webView()->url(), QUrl(backend().httpBase() + "tutorial"));
     EXPECT_EQ(catcher.opened.size(), 2);
+}
+
+TEST_F(ContractScreen, OnlyHttpsLeavesAndOnlyOneAddressForEachTapOfTheCustomers) {
+    const std::string html =
+        "<html><body><h1>Hợp đồng</h1>"
+        "<p><a id='evil' href='x-evil://run'>evil</a></p>"
+        "<p><a id='share' href='smb://10.0.0.1/s'>share</a></p>"
+        "<p><a id='plain' href='http://example.org/plain'>plain</a></p>"
+        "<p><button id='openEvil' onclick=\"window.open('x-evil://popup')\">open evil</button></p>"
+        "<p><button id='openShare' onclick=\"window.open('smb://10.0.0.1/s')\">open share</button></p>"
+        "<p><a id='terms' href='https://example.org/terms.pdf'>terms</a></p>"
+        "<p><button id='three' onclick=\"for (var i = 0; i < 3; i++) window.open('https://example.org/three' + i)\">"
+        "three</button></p>"
+        "<p><a id='blank' href='https://example.org/blank' target='_blank'>blank</a></p>"
+        "<script>function burst() {"
+        "  for (var i = 0; i < 25; i++) {"
+        "    var a = document.createElement('a'); a.href = 'https://example.org/auto' + i; a.target = '_blank';"
+        "    document.body.appendChild(a); a.click();"
+        "  }"
+        "  window.open('https://example.org/scripted');"
+        "}</script></body></html>";
+    backend().scriptAnswer({{"method", "GET"}, {"path", "/contract"}, {"contentType", "text/html; charset=utf-8"},
+                            {"body", html}});
+    LinkCatcher catcher({QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("x-evil"), QStringLiteral("smb")});
+    EKycContract* page = open();
+    ASSERT_TRUE(waitLoaded(page));
+    QWebEngineView* view = page->webView();
+    auto refusals = [&] { return console->lines().filter("Contract link not opened").size(); };
+
+    // A script with no tap behind it opens nothing, however many it tries.
+    run(view, "burst(); 'done'");
+    ASSERT_TRUE(waitUntil([&] { return refusals() >= 26; }, std::chrono::seconds(20))) << refusals();
+
+    // Other schemes stay inside, tapped or not.
+    for (const char* id : {"evil", "share", "plain", "openEvil", "openShare"}) {
+        SCOPED_TRACE(id);
+        const qsizetype before = refusals();
+        tapElement(view, id);
+        ASSERT_TRUE(waitUntil([&] { return refusals() > before; }, std::chrono::seconds(20)));
+    }
+
+    // A tapped https link leaves, one address per tap.
+    const std::pair<const char*, QList<QUrl>> taps[] = {
+        {"terms", {QUrl("https://example.org/terms.pdf")}},
+        {"three", {QUrl("https://example.org/terms.pdf"), QUrl("https://example.org/three0")}},
+        {"blank", {QUrl("https://example.org/terms.pdf"), QUrl("https://example.org/three0"), QUrl("https://example.org/blank")}},
+    };
+    for (const auto& [id, launched] : taps) {
+        SCOPED_TRACE(id);
+        tapElement(view, id);
+        ASSERT_TRUE(waitUntil([&] { return catcher.opened.size() == launched.size(); }, std::chrono::seconds(20)));
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(catcher.opened, taps[2].second);
+    EXPECT_EQ(view->url(), QUrl(page->contractUrl()));
 }
 
 TEST_F(ContractScreen, APageThatCannotLoadShowsTheGenericMessage) {
@@ -123,3 +218,4 @@ TEST_F(ContractScreen, APageThatCannotLoadShowsTheGenericMessage) {
     click(need("agree"));
     ASSERT_TRUE(waitForTop("EKycStepOne"));
 }
+
