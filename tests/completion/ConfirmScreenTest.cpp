@@ -46,10 +46,10 @@ TEST_F(ConfirmScreen, TheLinksOpenTheThreeTermsDocumentsAndEachTimeANewContract)
     tapLink("declaration2", "payment");
     tapLink("declaration2", "debitCard");
     tapLink("declaration2", "eBanking");
-    EXPECT_EQ(catcher.opened, (QList<QUrl>{QUrl(EKycStepFourConfirm::documentUrl("payment")),
-                                           QUrl(EKycStepFourConfirm::documentUrl("debitCard")),
-                                           QUrl(EKycStepFourConfirm::documentUrl("eBanking"))}));
-    for (const QUrl& url : catcher.opened) EXPECT_EQ(url.scheme(), "https");
+    EXPECT_EQ(catcher.opened,
+              (QList<QUrl>{QUrl("https://korvel.vn/tai-lieu/dieu-kien-giao-dich-chung-tai-khoan-thanh-toan.pdf"),
+                           QUrl("https://ebanking.korvel.vn/tai-lieu/dieu-kien-giao-dich-chung-the-ghi-no.pdf"),
+                           QUrl("https://korvel.vn/dieu-kien-giao-dich-chung-dich-vu-ngan-hang-dien-tu")}));
 
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);

@@ -14,6 +14,7 @@
 #include "components/EKycDropdownButton.h"
 #include "components/EKycEditText.h"
 #include "components/EKycSpinner.h"
+#include "components/EKycTextInput.h"
 #include "platform/LoadingOverlay.h"
 #include "platform/NetworkImage.h"
 #include "step_four/EKycStepFourPointTwo.h"
@@ -535,20 +536,23 @@ TEST_F(ServicesScreenTest, TheReferrerIsLookedUpOnceTheFieldHasBeenLeftForAWhile
     open();
     const QString lookup2045 = kReferrerPath + "?daoNumber=2045";
     enter("referrer", "2045");
-    leaveField();
-    QElapsedTimer sinceLeft;
-    sinceLeft.start();
+    EKycTextInput* referrer = need<EKycEditText>("referrer")->input();
+    ASSERT_TRUE(referrer->hasFocus());
+    // Left, entered and left again within one turn of the event loop: the first wait cannot run out
+    // in between, however slow the machine. The second leaving restarts it: one lookup in all, a quiet
+    // time after the last leaving.
+    referrer->clearFocus();
     EXPECT_TRUE(page->isReferrerLookupPending());
-    EXPECT_EQ(requestCount(lookup2045), 0u) << "not before the quiet time";
-    // Leaving the field again within the quiet time restarts the wait: one lookup in all.
-    tap(need<EKycEditText>("referrer")->input());
-    leaveField();
-    const bool leftAgainInTime = sinceLeft.elapsed() < EKycStepFourPointTwo::kReferrerDelayMs - 100;
+    referrer->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(referrer->hasFocus());
+    QElapsedTimer sinceLeftAgain;
+    sinceLeftAgain.start();
+    referrer->clearFocus();
+    EXPECT_TRUE(page->isReferrerLookupPending());
     ASSERT_TRUE(waitUntil([&] { return textOf("referrerName") == "Phạm Quốc Bảo"; }));
+    EXPECT_GE(sinceLeftAgain.elapsed(), EKycStepFourPointTwo::kReferrerDelayMs) << "not before the quiet time";
     EXPECT_FALSE(page->isReferrerLookupPending());
-    if (leftAgainInTime) {
-        EXPECT_EQ(requestCount(lookup2045), 1u);
-    }
+    EXPECT_EQ(requestCount(lookup2045), 1u);
     EXPECT_EQ(request().daoCode, "2045");
 
     enter("referrer", "9999");
