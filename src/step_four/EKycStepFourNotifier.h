@@ -20,7 +20,9 @@ namespace ekyc {
 // Step four's data, rules and back-end calls: the personal details (4.1), the services (4.2), the
 // final OTP request and the success event. Screens read it, edit its two request models and call
 // its operations; it lives for the whole run and is never reset, so each load replaces what an
-// earlier visit left.
+// earlier visit left. Its code is split by job: data and setters (EKycStepFourNotifier.cpp), loads
+// (EKycStepFourLoads.cpp), rules and their messages (EKycStepFourRules.cpp) and submissions
+// (EKycStepFourSubmissions.cpp).
 class EKycStepFourNotifier : public ChangeNotifier {
     Q_OBJECT
 public:
@@ -154,13 +156,15 @@ public:
     QCoro::Task<void> getDAO(BuildContext context = {});
     QCoro::Task<void> logEventEkycSuccess(QString accountNumber, QString transactionId);
 
-    // --- rules and submissions ---
+    // --- rules ---
     bool validateFourPointOne();
-    QCoro::Task<void> submitFourPointOne(BuildContext context);
     static bool isEmailValid(const QString& text);
     void validateEmail();
     bool validateUsernameZUV();
     bool validateFourPointTwo(const BuildContext& context);
+
+    // --- submissions ---
+    QCoro::Task<void> submitFourPointOne(BuildContext context);
     QCoro::Task<void> submitFourPointTwo(BuildContext context);
     QCoro::Task<void> registerOTPFinalStep(BuildContext context);
 
