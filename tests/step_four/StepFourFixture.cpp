@@ -59,7 +59,7 @@ nlohmann::json StepFourFixture::answerOf(const QString& path) const {
 void StepFourFixture::script(const QString& method, const QString& path, const nlohmann::json& body, int status,
                              int times, int delayMs) const {
     backend().scriptAnswer({{"method", method.toStdString()},
-                            {"path", "/" + path.toStdString()},
+                            {"path", (QLatin1Char('/') + path).toStdString()},
                             {"status", status},
                             {"body", body.is_string() ? body.get<std::string>() : body.dump()},
                             {"times", times},
