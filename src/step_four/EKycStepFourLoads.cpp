@@ -278,7 +278,8 @@ QCoro::Task<void> EKycStepFourNotifier::getDAO(BuildContext context) {
         if (fourPointTwoRequestModel_) fourPointTwoRequestModel_->daoCode = daoNumber_;
         notifyListeners();
     } catch (const std::exception& e) {
-        Console::print(QString::fromUtf8(e.what()));
+        // The customer left the field for this lookup: a failure says so, unless a newer one runs.
+        if (self && lookup == daoLookups_) reportCallFailure(e);
     }
 }
 

@@ -152,7 +152,8 @@ public:
     // failure shows the generic message (unless the client already did); only the newest read counts.
     QCoro::Task<void> getListCards(BuildContext context = {});
     // Looks up daoNumber (4 to 6 characters) and copies it into the 4.2 request; only the newest
-    // lookup's answer is shown, and only while its code is still the one typed.
+    // lookup's answer is shown, and only while its code is still the one typed. A failed lookup shows
+    // the generic message (unless the client already did).
     QCoro::Task<void> getDAO(BuildContext context = {});
     QCoro::Task<void> logEventEkycSuccess(QString accountNumber, QString transactionId);
 

@@ -275,6 +275,30 @@ TEST_F(HolderLoadTest, OnlyReferrerCodesOfFourToSixCharactersAreLookedUp) {
     }
 }
 
+TEST_F(HolderLoadTest, AReferrerLookupThatFailsSaysSoOnce) {
+    load42();
+    const QString path = QStringLiteral("user-api/lead-auth/private/api/daoInfo");
+    const struct {
+        const char* what;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"an answer that cannot be read", "<html>not json</html>", 200},
+        {"an answer other than 200", "", 502},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        toasts.clear();
+        scriptText("GET", path, c.body, c.status);
+        four().setDaoNumber("2045");
+        await(four().getDAO(context()));
+        ASSERT_TRUE(waitUntil([&] { return !toasts.empty(); }));
+        EXPECT_EQ(toasts, (std::vector<Toast>{{kGenericMessage, false}})) << "one message, the generic one";
+        EXPECT_EQ(four().daoName(), "");
+        waitUntil([] { return !ToastHelper::isShowing(); });
+    }
+}
+
 TEST_F(HolderLoadTest, TheSuccessEventNamesTheCustomerKindAndTheAccountKind) {
     const struct {
         const char* isEtb;
