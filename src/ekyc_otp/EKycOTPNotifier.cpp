@@ -16,7 +16,7 @@
 #include "platform/ScreenCall.h"
 #include "platform/UrlLauncher.h"
 #include "utils/ScopeExit.h"
-#include "step_one/EKycAlertDialog.h"
+#include "components/EKycAlertDialog.h"
 #include "step_one/EKycStepOneNotifier.h"
 
 namespace ekyc {

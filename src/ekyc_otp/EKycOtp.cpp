@@ -15,7 +15,7 @@
 #include "helpers/app_config.h"
 #include "platform/Console.h"
 #include "step_one/EKycStepOneNotifier.h"
-#include "step_one/EKycTextButton.h"
+#include "components/EKycTextButton.h"
 
 namespace ekyc {
 namespace {

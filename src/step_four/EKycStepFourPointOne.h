@@ -1,7 +1,7 @@
 #pragma once
 #include <QPointer>
 
-#include "step_one/EKycPage.h"
+#include "components/EKycPage.h"
 
 class QLabel;
 

@@ -2,7 +2,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "step_one/EKycPage.h"
+#include "components/EKycPage.h"
 #include "utils/Debouncer.h"
 
 namespace ekyc {

@@ -6,7 +6,7 @@
 
 #include "helpers/ToastHelper.h"
 #include "step_four/StepFourRecordCopy.h"
-#include "step_one/EKycAlertDialog.h"
+#include "components/EKycAlertDialog.h"
 
 // The holder's rules: what the personal details and the services must hold before they are sent, and
 // the messages that say what is missing.

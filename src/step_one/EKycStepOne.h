@@ -3,7 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "platform/CameraService.h"
-#include "step_one/EKycPage.h"
+#include "components/EKycPage.h"
 
 namespace ekyc {
 

@@ -16,7 +16,7 @@
 #include "platform/Navigator.h"
 #include "platform/ScreenCall.h"
 #include "utils/ScopeExit.h"
-#include "step_one/EKycAlertDialog.h"
+#include "components/EKycAlertDialog.h"
 
 namespace ekyc {
 namespace {

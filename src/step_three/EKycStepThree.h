@@ -1,5 +1,5 @@
 #pragma once
-#include "step_one/EKycPage.h"
+#include "components/EKycPage.h"
 
 class QLabel;
 

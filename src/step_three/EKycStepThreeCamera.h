@@ -9,7 +9,7 @@
 #include "ekyc_sdk/callback/card_validation_callback.h"
 #include "ekyc_sdk/utils/sdk_config.h"
 #include "platform/CameraService.h"
-#include "step_one/EKycPage.h"
+#include "components/EKycPage.h"
 #include "step_three/EKycStepThreeNotifier.h"
 #include "step_three/ScreenCamera.h"
 

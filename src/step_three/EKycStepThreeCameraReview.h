@@ -2,7 +2,7 @@
 #include <QImage>
 #include <QString>
 
-#include "step_one/EKycPage.h"
+#include "components/EKycPage.h"
 
 class QVBoxLayout;
 

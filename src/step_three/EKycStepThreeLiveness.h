@@ -3,7 +3,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 
-#include "step_one/EKycPage.h"
+#include "components/EKycPage.h"
 #include "step_three/LivenessFlow.h"
 
 namespace ekyc {

@@ -17,7 +17,7 @@
 #include "platform/Console.h"
 #include "platform/Navigator.h"
 #include "platform/ScreenCall.h"
-#include "step_one/EKycAlertDialog.h"
+#include "components/EKycAlertDialog.h"
 #include "step_one/EKycStepOneNotifier.h"
 #include "step_three/EKycStepThreeLivenessInstruction.h"
 #include "step_three/EKycStepThreeLivenessNotifier.h"

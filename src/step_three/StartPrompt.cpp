@@ -6,7 +6,7 @@
 #include "components/EKycButtonAction.h"
 #include "components/EKycColors.h"
 #include "components/EKycFonts.h"
-#include "step_one/EKycPage.h"
+#include "components/EKycPage.h"
 
 namespace ekyc {
 

@@ -20,7 +20,7 @@
 #include "platform/Console.h"
 #include "platform/Navigator.h"
 #include "step_one/EKycStepOneNotifier.h"
-#include "step_one/EKycTextButton.h"
+#include "components/EKycTextButton.h"
 #include "step_two/EKycStepTwoNotifier.h"
 #include "step_two/account_list/EKycAccountList.h"
 #include "step_two/fee_modal/FeeDetailModal.h"

@@ -5,7 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "apis/models/response/FinishResponseModel.h"
-#include "step_one/EKycPage.h"
+#include "components/EKycPage.h"
 
 namespace ekyc {
 

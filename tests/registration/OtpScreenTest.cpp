@@ -16,7 +16,7 @@
 #include "platform/LoadingOverlay.h"
 #include "step_four/EKycStepFourNotifier.h"
 #include "step_one/EKycStepOneNotifier.h"
-#include "step_one/EKycTextButton.h"
+#include "components/EKycTextButton.h"
 #include "support/HostileServer.h"
 
 using namespace ekyc;

@@ -16,7 +16,7 @@
 #include "platform/Navigator.h"
 #include "platform/ProviderContainer.h"
 #include "platform/RootWindow.h"
-#include "step_one/EKycAlertDialog.h"
+#include "components/EKycAlertDialog.h"
 #include "step_one/EKycStepOneNotifier.h"
 #include "step_two/EKycStepTwoNotifier.h"
 #include "step_two/account_list/EKycAccountList.h"

@@ -12,8 +12,8 @@
 #include "helpers/app_config.h"
 #include "platform/AssetImage.h"
 #include "platform/Navigator.h"
-#include "step_one/EKycPage.h"
-#include "step_one/EKycTextButton.h"
+#include "components/EKycPage.h"
+#include "components/EKycTextButton.h"
 #include "step_two/fee_modal/FeeDetailModalNotifier.h"
 
 namespace ekyc {

@@ -13,7 +13,7 @@
 #include "components/EKycMediumText.h"
 #include "components/EKycTextInput.h"
 #include "platform/Navigator.h"
-#include "step_one/EKycPage.h"
+#include "components/EKycPage.h"
 
 namespace ekyc {
 

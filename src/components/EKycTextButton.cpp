@@ -1,4 +1,4 @@
-#include "step_one/EKycTextButton.h"
+#include "components/EKycTextButton.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "step_one/EKycPage.h"
+#include "components/EKycPage.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "step_one/EKycAlertDialog.h"
+#include "components/EKycAlertDialog.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -9,7 +9,7 @@
 
 #include "components/EKycFonts.h"
 #include "platform/Navigator.h"
-#include "step_one/EKycTextButton.h"
+#include "components/EKycTextButton.h"
 
 namespace ekyc {
 namespace {
