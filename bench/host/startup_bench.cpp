@@ -40,8 +40,10 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-// Starts `argv` with the environment `env`; its output goes to /dev/null.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+// Starts `argv` with the environment `env`, its standard output on `stdoutFd` (-1: /dev/null) and
+// its errors on /dev/null; `closeInChild`, when given, is closed in the child.
+pid_t spawnWith(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd,
+                int closeInChild) {
     std::vector<char*> args, vars;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     for (const auto& v : env) vars.push_back(const_cast<char*>(v.c_str()));
@@ -49,7 +51,9 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     vars.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&files, stdoutFd, 1);
+    else posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    if (closeInChild >= 0) posix_spawn_file_actions_addclose(&files, closeInChild);
     posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     const int error = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), vars.data());
@@ -58,28 +62,24 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     return pid;
 }
 
+// Starts `argv` with the environment `env`; its output goes to /dev/null.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    return spawnWith(argv, env, -1, -1);
+}
+
 // Runs `argv` to its end and gives what it printed.
 std::string runAndRead(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    std::vector<char*> args, vars;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    for (const auto& v : env) vars.push_back(const_cast<char*>(v.c_str()));
-    args.push_back(nullptr);
-    vars.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, fds[1], 1);
-    posix_spawn_file_actions_addclose(&files, fds[0]);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), vars.data());
-    posix_spawn_file_actions_destroy(&files);
-    close(fds[1]);
-    if (error != 0) {
+    try {
+        pid = spawnWith(argv, env, fds[1], fds[0]);
+    } catch (...) {
         close(fds[0]);
-        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
+        close(fds[1]);
+        throw;
     }
+    close(fds[1]);
     std::string out;
     char buffer[256];
     for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
