@@ -7,7 +7,12 @@
 
 namespace ekyc {
 
+namespace {
+
+// A step service has shown its message for an answer other than 200 before throwing ApiError.
 bool isShownToUser(const std::exception& failure) { return dynamic_cast<const ApiError*>(&failure) != nullptr; }
+
+}  // namespace
 
 void reportCallFailure(const std::exception& failure) {
     Console::print(QString::fromUtf8(failure.what()));

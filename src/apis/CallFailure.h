@@ -9,7 +9,4 @@ namespace ekyc {
 // would otherwise end in silence.
 void reportCallFailure(const std::exception& failure);
 
-// Whether the failure has already been shown to the user.
-bool isShownToUser(const std::exception& failure);
-
 }  // namespace ekyc
