@@ -64,6 +64,7 @@ void TestHooks::record(const Call& call, const RawHead& head) {
     journal_.push_back(Json{{"method", call.method},
                             {"target", head.target},
                             {"headers", std::move(headers)},
+                            {"noDelay", head.noDelay},
                             {"body", call.uploads.empty() ? call.body : std::string()},
                             {"bodySize", call.body.size()},
                             {"uploads", std::move(uploads)}});

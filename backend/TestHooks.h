@@ -1,6 +1,7 @@
 #pragma once
 // Hooks for the client's tests, enabled with --test-hooks only: a journal of every request
-// as it arrived (target, headers in order, body, multipart parts) and scripted answers.
+// as it arrived (target, headers in order, body, multipart parts, whether its connection sends
+// without delay) and scripted answers.
 //   GET  /__test/journal   the journal as a JSON array
 //   POST /__test/reset     clears the journal and the scripted answers
 //   POST /__test/fault     {"method","path","status","contentType","body" or "bodyHex","times","delayMs"}:

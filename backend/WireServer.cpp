@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -162,6 +163,13 @@ WireServer::~WireServer() {
 const RawHead& WireServer::currentHead() { return currentRawHead; }
 
 bool WireServer::process_and_close_socket(socket_t sock) {
+    // An answer leaves as two writes, head and body: with Nagle's algorithm the body would wait for
+    // the client's delayed acknowledgement of the head, some 40 ms on every kept-alive request.
+    const int yes = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    int noDelay = 0;
+    socklen_t noDelaySize = sizeof noDelay;
+    ::getsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &noDelay, &noDelaySize);
     SSL* ssl = nullptr;
     bool ok = true;
     if (context_) {
@@ -183,6 +191,7 @@ bool WireServer::process_and_close_socket(socket_t sock) {
             bool closed = false;
             ok = process_request(stream, remaining == 1, closed, [&](httplib::Request& request) {
                 currentRawHead = parseHead(stream.takeRecord());
+                currentRawHead.noDelay = noDelay != 0;
                 request.ssl = ssl;
             });
             if (!ok || closed) break;

@@ -14,6 +14,7 @@ struct RawHead {
     std::string requestLine;
     std::string target;  // as sent, before any decoding or normalising
     std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
+    bool noDelay = false;  // the connection's socket sends each write at once (TCP_NODELAY)
 };
 
 class WireServer : public httplib::Server {
