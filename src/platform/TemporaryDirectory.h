@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace ekyc {
@@ -17,11 +18,16 @@ public:
     // A path in the folder that no other file has: prefix, random part, suffix ("REC_…", ".mp4").
     static QString uniqueFilePath(const QString& prefix, const QString& suffix);
 
+    // Runs with the path of each folder about to be emptied, once it is checked and held open.
+    using BeforeEmptying = std::function<void(const QString& folder)>;
+
     // Removes what earlier runs left behind when they were killed or crashed: folders in `parent` (the
     // system's temporary folder when empty) named as above, owned by this user, neither locked by a
     // running process nor named after one; never this run's own. Symbolic links and files of the same
-    // name are left alone. Gives the number of folders removed.
-    static int removeLeftovers(const QString& parent = QString());
+    // name are left alone. A folder is emptied through the handle it was checked by, never by its path,
+    // so a folder swapped for a link in the meantime costs nothing outside it. Gives the number of
+    // folders removed. `beforeEmptying` is for tests.
+    static int removeLeftovers(const QString& parent = QString(), const BeforeEmptying& beforeEmptying = {});
 };
 
 }  // namespace ekyc
