@@ -6,6 +6,7 @@
 
 #include "Call.h"
 #include "Leads.h"
+#include "VideoCheck.h"
 
 namespace backend {
 
@@ -18,18 +19,35 @@ public:
         int maxVideoSide = 1920;  // pixels, for the width and for the height
     };
 
-    explicit CaptureUploads(Limits limits) : limits_(limits) {}
+    // The module reads an answer of 16 MiB at most (its default) and the front's answer carries the photo
+    // back in base64, four bytes for three, beside some hundred bytes of text: a larger front photo is
+    // refused, whatever the upload limit, so that its answer can still be read.
+    static constexpr std::size_t kModuleAnswerLimit = 16 * 1024 * 1024;
+    static constexpr std::size_t kLargestEchoedPhoto = (kModuleAnswerLimit - 64 * 1024) / 4 * 3;
+
+    explicit CaptureUploads(Limits limits)
+        : limits_(limits), videoCheck_({.maxBytes = limits.maxBytes, .maxSide = limits.maxVideoSide}) {}
 
     Reply front(const Call& call, Lead& lead) const;
     Reply back(const Call& call, Lead& lead) const;
-    Reply liveness(const Call& call, Lead& lead) const;
 
-    // Why `bytes` is not a liveness video this back end accepts, or none when it is one: an MP4 file
-    // with a video stream within the limits whose first frame decodes.
-    std::optional<std::string> videoFault(const std::string& bytes) const;
+    // The liveness video in three steps, so that the video is checked without holding the leads: what
+    // refuses the call before the video is looked at, the check itself, and the verdict for the lead.
+    std::optional<Reply> livenessRefusal(const Call& call, const Lead& lead) const;
+    std::optional<VideoFault> checkVideo(const Call& call) const;
+    Reply livenessVerdict(const Call& call, Lead& lead, const std::optional<VideoFault>& fault) const;
+
+    // The answer to an upload the server refused while reading it, for being over the upload limit; none
+    // when `call` is not for one of the three uploads.
+    std::optional<Reply> oversized(const Call& call) const;
 
 private:
+    std::size_t frontLimit() const;
+    Reply photoTooLarge(const Call& call, std::size_t limit) const;
+    Reply videoTooLarge(const Call& call) const;
+
     Limits limits_;
+    VideoCheck videoCheck_;
 };
 
 }  // namespace backend

@@ -6,6 +6,7 @@ namespace backend {
 namespace {
 
 const char* const kPrivatePrefix = "/user-api/lead-auth/private/api/";
+const char* const kLivenessPath = "/user-api/lead-auth/private/api/pid/liveness";
 const char* const kSessionExpired = "Phiên làm việc đã hết hạn, vui lòng thực hiện lại";
 
 }  // namespace
@@ -42,6 +43,7 @@ Reply Onboarding::handle(const Call& call) {
     };
 
     const std::string path = normalizedPath(call.path);
+    if (call.method == "POST" && path == kLivenessPath) return liveness(call);
     std::lock_guard lock(mutex_);
     for (const Route& route : routes)
         if (call.method == route.method && path == route.path) return route.handle(*this, call);
@@ -49,6 +51,27 @@ Reply Onboarding::handle(const Call& call) {
         if (auto reply = handlePrivate(call, path.substr(std::char_traits<char>::length(kPrivatePrefix)))) return *reply;
     }
     return envelope(call, false, "REQ-404", "Không tìm thấy dịch vụ yêu cầu", Json::object(), 404);
+}
+
+Reply Onboarding::liveness(const Call& call) {
+    {
+        std::lock_guard lock(mutex_);
+        const Lead* lead = leads_.byToken(call.authorization);
+        if (!lead) return envelope(call, false, "AUTH-401", kSessionExpired, Json::object(), 401);
+        if (auto refusal = captureUploads_.livenessRefusal(call, *lead)) return *refusal;
+    }
+    if (videoCheckStarts_) videoCheckStarts_();
+    const std::optional<VideoFault> fault = captureUploads_.checkVideo(call);
+    // The lead is looked up again: the book may have changed while the video was checked.
+    std::lock_guard lock(mutex_);
+    Lead* lead = leads_.byToken(call.authorization);
+    if (!lead) return envelope(call, false, "AUTH-401", kSessionExpired, Json::object(), 401);
+    return captureUploads_.livenessVerdict(call, *lead, fault);
+}
+
+Reply Onboarding::oversized(const Call& call) const {
+    if (auto reply = captureUploads_.oversized(call)) return *reply;
+    return envelope(call, false, "REQ-413", "Dữ liệu gửi lên quá lớn", Json::object(), 413);
 }
 
 std::optional<Reply> Onboarding::handlePrivate(const Call& call, const std::string& name) {
@@ -64,7 +87,6 @@ std::optional<Reply> Onboarding::handlePrivate(const Call& call, const std::stri
          [](Onboarding& o, const Call& c, Lead& l) { return o.accountNumber_.release(c, l); }},
         {"POST", "pid/front", [](Onboarding& o, const Call& c, Lead& l) { return o.captureUploads_.front(c, l); }},
         {"POST", "pid/back", [](Onboarding& o, const Call& c, Lead& l) { return o.captureUploads_.back(c, l); }},
-        {"POST", "pid/liveness", [](Onboarding& o, const Call& c, Lead& l) { return o.captureUploads_.liveness(c, l); }},
         {"GET", "get-lead", [](Onboarding& o, const Call& c, Lead& l) { return o.stepFour_.leadForPersonalDetails(c, l); }},
         {"GET", "leadInfo", [](Onboarding& o, const Call& c, Lead& l) { return o.stepFour_.leadForServices(c, l); }},
         {"GET", "cardInfo", [](Onboarding& o, const Call& c, Lead&) { return o.stepFour_.cardOffers(c); }},

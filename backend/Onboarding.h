@@ -1,6 +1,8 @@
 #pragma once
 // The onboarding back end's behaviour, independent of the HTTP server: routes each call to the
-// handlers of its step, under one lock over the leads they share.
+// handlers of its step, under one lock over the leads they share. A liveness video is checked outside
+// that lock: the other calls go on meanwhile.
+#include <functional>
 #include <mutex>
 
 #include "AccountNumber.h"
@@ -27,8 +29,15 @@ public:
     Onboarding(Settings settings, const Artwork& artwork);
 
     Reply handle(const Call& call);
+    // The answer to a request the server refused while reading it, for being larger than it takes.
+    Reply oversized(const Call& call) const;
+
+    // Runs as each liveness video check starts, outside the lock; for test hooks.
+    void setVideoCheckStarts(std::function<void()> hook) { videoCheckStarts_ = std::move(hook); }
 
 private:
+    Reply liveness(const Call& call);
+
     // Calls under the private prefix; each needs the lead of its bearer token.
     std::optional<Reply> handlePrivate(const Call& call, const std::string& name);
 
@@ -42,6 +51,7 @@ private:
     StepFour stepFour_{catalog_};
     Finish finish_{catalog_, otp_};
     Pages pages_;
+    std::function<void()> videoCheckStarts_;
 };
 
 }  // namespace backend

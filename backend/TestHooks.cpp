@@ -20,6 +20,8 @@ Reply json(int status, const Json& body) {
 
 std::optional<Reply> TestHooks::handle(const Call& call) {
     if (call.path.rfind("/__test/", 0) != 0) return std::nullopt;
+    if (call.path == "/__test/video-checks") return videoChecks(call);
+    if (call.method == "POST" && call.path == "/__test/reset") releaseVideoChecks();
     std::lock_guard lock(mutex_);
     if (call.method == "GET" && call.path == "/__test/journal") return json(200, journal_);
     if (call.method == "POST" && call.path == "/__test/reset") {
@@ -85,6 +87,31 @@ std::optional<Reply> TestHooks::scripted(const Call& call) {
     }
     if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     return reply;
+}
+
+Reply TestHooks::videoChecks(const Call& call) {
+    std::lock_guard lock(gateMutex_);
+    if (call.method == "POST") {
+        const Json body = Json::parse(call.body, nullptr, false);
+        if (!body.is_object() || !body.contains("hold") || !body["hold"].is_boolean())
+            return json(400, Json{{"status", "FAIL"}, {"message", "video-checks needs hold, true or false"}});
+        held_ = body["hold"].get<bool>();
+        if (!held_) gateOpened_.notify_all();
+    }
+    return json(200, Json{{"held", held_}, {"waiting", waiting_}});
+}
+
+void TestHooks::videoCheckStarts() {
+    std::unique_lock lock(gateMutex_);
+    ++waiting_;
+    gateOpened_.wait_for(lock, std::chrono::minutes(1), [this] { return !held_; });
+    --waiting_;
+}
+
+void TestHooks::releaseVideoChecks() {
+    std::lock_guard lock(gateMutex_);
+    held_ = false;
+    gateOpened_.notify_all();
 }
 
 }  // namespace backend

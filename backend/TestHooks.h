@@ -6,6 +6,10 @@
 //   POST /__test/reset     clears the journal and the scripted answers
 //   POST /__test/fault     {"method","path","status","contentType","body" or "bodyHex","times","delayMs"}:
 //                          the next `times` matching requests get this answer instead
+//   POST /__test/video-checks {"hold": true|false}: while held, each liveness video check waits as it
+//                          starts (a minute at most); reset lets them go too
+//   GET  /__test/video-checks  {"held", "waiting"}: whether checks are held and how many wait
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -22,8 +26,13 @@ public:
     void record(const Call& call, const RawHead& head);
     // A scripted answer for `call`, if one is waiting (after its delay).
     std::optional<Reply> scripted(const Call& call);
+    // Called as a liveness video check starts; waits while checks are held.
+    void videoCheckStarts();
+    void releaseVideoChecks();
 
 private:
+    Reply videoChecks(const Call& call);
+
     struct Fault {
         std::string method, path;
         Reply reply;
@@ -33,6 +42,11 @@ private:
     std::mutex mutex_;
     Json journal_ = Json::array();
     std::vector<Fault> faults_;
+
+    std::mutex gateMutex_;
+    std::condition_variable gateOpened_;
+    bool held_ = false;
+    int waiting_ = 0;
 };
 
 }  // namespace backend

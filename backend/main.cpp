@@ -41,8 +41,11 @@ void usage() {
                  "                    [--otp CODE] [--max-upload-bytes N] [--max-video-side N] [--test-hooks]\n"
                  "  Listens on 127.0.0.1 only (default port 8080, OTP 123456); port 0 picks a free port.\n"
                  "  Each listener prints its address on a line of its own.\n"
-                 "  An uploaded file may have up to 20971520 bytes and a liveness video up to 1920 pixels\n"
-                 "  in width and in height (checked before it is decoded).\n";
+                 "  An uploaded file may have up to 20971520 bytes (a front photo "
+              << backend::CaptureUploads::kLargestEchoedPhoto
+              << " at most, so that\n"
+                 "  its answer, which carries it back, fits the module's 16 MiB) and a liveness video up to\n"
+                 "  1920 pixels in width and in height (checked before it is decoded).\n";
 }
 
 // A number written in decimal digits only, from `low` to `high`.
@@ -113,8 +116,18 @@ void serve(httplib::Server& server, backend::Onboarding& onboarding, backend::Te
     };
     server.Get(".*", handler);
     server.Post(".*", handler);
-    // A request is refused while it is read once it passes the upload limit and room for its form.
+    // A request is refused while it is read once it passes the upload limit and room for its form; an
+    // upload refused so gets the envelope that tells the customer what was too large.
     server.set_payload_max_length(uploads.maxBytes + 64 * 1024);
+    const httplib::Server::HandlerWithResponse refuseOversized = [&onboarding](const httplib::Request& request,
+                                                                                 httplib::Response& response) {
+        if (response.status != 413) return httplib::Server::HandlerResponse::Unhandled;
+        const backend::Reply reply = onboarding.oversized(toCall(request));
+        response.status = reply.status;
+        response.set_content(reply.body, reply.contentType.c_str());
+        return httplib::Server::HandlerResponse::Handled;
+    };
+    server.set_error_handler(refuseOversized);
     // Address reuse only: with the library's default (SO_REUSEPORT) a second back end on the same
     // port would share its connections with the first instead of being refused.
     server.set_socket_options([](socket_t sock) {
@@ -164,7 +177,10 @@ int main(int argc, char** argv) {
     av_log_set_level(AV_LOG_QUIET);
     backend::Onboarding onboarding({.otp = {.otp = options.otp}, .uploads = options.uploads}, artwork);
     std::unique_ptr<backend::TestHooks> hooks;
-    if (options.testHooks) hooks = std::make_unique<backend::TestHooks>();
+    if (options.testHooks) {
+        hooks = std::make_unique<backend::TestHooks>();
+        onboarding.setVideoCheckStarts([hooks = hooks.get()] { hooks->videoCheckStarts(); });
+    }
 
     std::vector<std::unique_ptr<backend::WireServer>> servers;
     std::vector<std::string> addresses;
@@ -198,6 +214,7 @@ int main(int argc, char** argv) {
 
     int received = 0;
     sigwait(&stopSignals, &received);
+    if (hooks) hooks->releaseVideoChecks();
     for (auto& server : servers) server->stop();
     for (auto& thread : threads) thread.join();
     return 0;

@@ -73,8 +73,33 @@ Answer BackendCalls::upload(const std::string& path, const QByteArray& bytes, co
     return uploadAtOnce(1, path, bytes, fileName, type).front();
 }
 
+PendingAnswers::PendingAnswers(std::vector<std::unique_ptr<QNetworkAccessManager>> managers,
+                               std::vector<QNetworkReply*> replies)
+    : managers_(std::move(managers)), replies_(std::move(replies)) {}
+
+PendingAnswers::PendingAnswers(PendingAnswers&&) noexcept = default;
+
+PendingAnswers::~PendingAnswers() = default;
+
+int PendingAnswers::finished() const {
+    int count = 0;
+    for (const QNetworkReply* reply : replies_) count += reply->isFinished() ? 1 : 0;
+    return count;
+}
+
+std::vector<Answer> PendingAnswers::wait() {
+    std::vector<QNetworkReply*> replies = std::move(replies_);
+    replies_.clear();
+    return collect(replies);
+}
+
 std::vector<Answer> BackendCalls::uploadAtOnce(int count, const std::string& path, const QByteArray& bytes,
                                                const QString& fileName, const QString& type) {
+    return startUploads(count, path, bytes, fileName, type).wait();
+}
+
+PendingAnswers BackendCalls::startUploads(int count, const std::string& path, const QByteArray& bytes,
+                                          const QString& fileName, const QString& type) {
     // One connection per upload, so that they reach the server side by side.
     std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
     std::vector<QNetworkReply*> replies;
@@ -93,7 +118,7 @@ std::vector<Answer> BackendCalls::uploadAtOnce(int count, const std::string& pat
         form->setParent(reply);
         replies.push_back(reply);
     }
-    return collect(replies);
+    return PendingAnswers(std::move(managers), std::move(replies));
 }
 
 Answer BackendCalls::signIn(const std::string& phone, const std::string& pid, bool newPhone) {

@@ -4,8 +4,12 @@
 #include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace ekyc::test {
 
@@ -14,6 +18,22 @@ struct Answer {
     nlohmann::ordered_json body;  // null when the body is not JSON
     const nlohmann::ordered_json& data() const { return body["data"]; }
     std::string code() const { return body.value("code", ""); }
+};
+
+// Requests on their way: how many have been answered, and their answers once all are (in the order sent).
+class PendingAnswers {
+public:
+    PendingAnswers(std::vector<std::unique_ptr<QNetworkAccessManager>> managers, std::vector<QNetworkReply*> replies);
+    PendingAnswers(PendingAnswers&&) noexcept;
+    ~PendingAnswers();
+
+    int finished() const;
+    // Waits for every answer (two minutes at most, for a slow build).
+    std::vector<Answer> wait();
+
+private:
+    std::vector<std::unique_ptr<QNetworkAccessManager>> managers_;
+    std::vector<QNetworkReply*> replies_;
 };
 
 class BackendCalls {
@@ -27,6 +47,9 @@ public:
     // The same upload `count` times at once; the answers in the order sent.
     std::vector<Answer> uploadAtOnce(int count, const std::string& path, const QByteArray& bytes,
                                      const QString& fileName, const QString& type);
+    // The same, without waiting for the answers.
+    PendingAnswers startUploads(int count, const std::string& path, const QByteArray& bytes, const QString& fileName,
+                                const QString& type);
 
     // Registration (or the change of phone) and the OTP; keeps the token. Gives the confirmation.
     Answer signIn(const std::string& phone, const std::string& pid, bool newPhone = false);

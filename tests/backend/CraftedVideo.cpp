@@ -99,22 +99,31 @@ QByteArray parameterSets(QSize coded) {
     return out;
 }
 
-// An IDR slice header for a whole I picture, then macroblocks that do not parse.
-QByteArray picture() {
+// A slice header for a whole picture, IDR (all I) or P, then macroblocks that do not parse.
+QByteArray picture(bool idr, int frameNumber) {
     Bits slice;
-    slice.ue(0);       // first_mb_in_slice
-    slice.ue(7);       // slice_type: I, every slice of the picture
-    slice.ue(0);       // pic_parameter_set_id
-    slice.bits(0, 4);  // frame_num
-    slice.ue(0);       // idr_pic_id
-    slice.bit(false);  // no_output_of_prior_pics_flag
-    slice.bit(false);  // long_term_reference_flag
+    slice.ue(0);                 // first_mb_in_slice
+    slice.ue(idr ? 7 : 5);       // slice_type: I or P, every slice of the picture
+    slice.ue(0);                 // pic_parameter_set_id
+    slice.bits(static_cast<uint32_t>(frameNumber % 16), 4);  // frame_num
+    if (idr) {
+        slice.ue(0);       // idr_pic_id
+    } else {
+        slice.bit(false);  // num_ref_idx_active_override_flag
+        slice.bit(false);  // ref_pic_list_modification_flag_l0
+    }
+    if (idr) {
+        slice.bit(false);  // no_output_of_prior_pics_flag
+        slice.bit(false);  // long_term_reference_flag
+    } else {
+        slice.bit(false);  // adaptive_ref_pic_marking_mode_flag
+    }
     slice.se(0);       // slice_qp_delta
     slice.ue(1);       // disable_deblocking_filter_idc
     for (int i = 0; i < 4000; ++i) slice.bits(0x5A, 8);
     slice.close();
     QByteArray out;
-    appendNal(out, 5, slice.bytes());
+    appendNal(out, idr ? 5 : 1, slice.bytes());
     return out;
 }
 
@@ -124,32 +133,42 @@ void check(int rc, const char* what) {
 
 }  // namespace
 
-QByteArray craftedH264Mp4(QSize coded, QSize container) {
+QByteArray craftedH264Mp4(QSize coded, QSize container) { return craftedH264Mp4(coded, container, 1, 1, true); }
+
+QByteArray craftedH264Mp4(QSize coded, QSize container, int streams, int pictures, bool startsWithKey) {
     AVFormatContext* format = nullptr;
     check(avformat_alloc_output_context2(&format, nullptr, "mp4", nullptr), "no MP4 muxer");
-    AVStream* stream = avformat_new_stream(format, nullptr);
-    AVCodecParameters* parameters = stream->codecpar;
-    parameters->codec_type = AVMEDIA_TYPE_VIDEO;
-    parameters->codec_id = AV_CODEC_ID_H264;
-    parameters->width = container.width();
-    parameters->height = container.height();
     const QByteArray headers = parameterSets(coded);
-    parameters->extradata = static_cast<uint8_t*>(av_mallocz(headers.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-    memcpy(parameters->extradata, headers.constData(), headers.size());
-    parameters->extradata_size = static_cast<int>(headers.size());
-    stream->time_base = {1, 30};
+    for (int s = 0; s < streams; ++s) {
+        AVStream* stream = avformat_new_stream(format, nullptr);
+        if (!stream) throw std::runtime_error("cannot write the crafted video: no stream");
+        AVCodecParameters* parameters = stream->codecpar;
+        parameters->codec_type = AVMEDIA_TYPE_VIDEO;
+        parameters->codec_id = AV_CODEC_ID_H264;
+        parameters->width = container.width();
+        parameters->height = container.height();
+        parameters->extradata = static_cast<uint8_t*>(av_mallocz(headers.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        memcpy(parameters->extradata, headers.constData(), headers.size());
+        parameters->extradata_size = static_cast<int>(headers.size());
+        stream->time_base = {1, 30};
+    }
     check(avio_open_dyn_buf(&format->pb), "no memory output");
     check(avformat_write_header(format, nullptr), "header");
 
-    const QByteArray data = picture();
     AVPacket* packet = av_packet_alloc();
-    check(av_new_packet(packet, static_cast<int>(data.size())), "packet");
-    memcpy(packet->data, data.constData(), data.size());
-    packet->pts = packet->dts = 0;
-    packet->duration = 1;
-    packet->flags |= AV_PKT_FLAG_KEY;
-    packet->stream_index = 0;
-    check(av_write_frame(format, packet), "picture");
+    for (int p = 0; p < pictures; ++p) {
+        const bool key = startsWithKey && p == 0;
+        const QByteArray data = picture(key, p);
+        for (int s = 0; s < streams; ++s) {
+            check(av_new_packet(packet, static_cast<int>(data.size())), "packet");
+            memcpy(packet->data, data.constData(), data.size());
+            packet->pts = packet->dts = av_rescale_q(p, {1, 30}, format->streams[s]->time_base);
+            packet->duration = av_rescale_q(1, {1, 30}, format->streams[s]->time_base);
+            if (key) packet->flags |= AV_PKT_FLAG_KEY;
+            packet->stream_index = s;
+            check(av_interleaved_write_frame(format, packet), "picture");
+        }
+    }
     av_packet_free(&packet);
     check(av_write_trailer(format), "trailer");
 

@@ -10,4 +10,8 @@ namespace ekyc::test {
 // data after its header is junk that does not decode.
 QByteArray craftedH264Mp4(QSize coded, QSize container);
 
+// `streams` tracks alike, each of `pictures` pictures: the first an IDR picture when `startsWithKey`,
+// all others P pictures, which refer to pictures that never came when no IDR picture came first.
+QByteArray craftedH264Mp4(QSize coded, QSize container, int streams, int pictures, bool startsWithKey);
+
 }  // namespace ekyc::test

@@ -1,6 +1,7 @@
 // The back end's checks of an uploaded liveness video: its size and its stream dimensions before
-// anything is decoded (limits from the command line), FFmpeg saying nothing, and no memory taken or
-// kept for a file that claims a huge picture, one at a time or eight at once.
+// anything is decoded (limits from the command line), FFmpeg saying nothing, no memory taken or kept
+// for a file that claims a huge picture, one at a time or eight at once, or that holds many streams, a
+// bounded decoding of pictures that never come out, and other calls answered while videos are checked.
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -12,12 +13,16 @@
 #include "BackendCalls.h"
 #include "CraftedVideo.h"
 #include "support/BackendProcess.h"
+#include "support/TestSupport.h"
 
 namespace ekyc::test {
 namespace {
 
 const std::string kLiveness = "user-api/lead-auth/private/api/pid/liveness";
 constexpr const char* kFaceVideo = EKYC_DEFAULT_ASSET_ROOT "/assets/samples/face/10-turning-head.mp4";  // 720x1280
+constexpr const char* kSideRefused =
+    "Độ phân giải video vượt quá mức cho phép (tối đa 1920 x 1920 điểm ảnh), vui lòng quay lại";
+constexpr const char* kFaceNotRecognised = "Không nhận diện được khuôn mặt, vui lòng thử lại";
 
 // A line "Name:   N kB" of the process's status, in MiB.
 double statusMiB(qint64 pid, const char* name) {
@@ -72,8 +77,8 @@ TEST_P(HugeClaimTest, IsRefusedWithoutTakingItsMemory) {
 
     const Answer answer = uploadVideo(craftedH264Mp4(GetParam().coded, GetParam().container));
     EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(answer.code(), "KYC-03");
-    EXPECT_EQ(answer.body.value("message", ""), "Không nhận diện được khuôn mặt, vui lòng thử lại");
+    EXPECT_EQ(answer.code(), "KYC-04");
+    EXPECT_EQ(answer.body.value("message", ""), kSideRefused);
     // One picture of 16000 x 8000 alone would be 183 MiB.
     EXPECT_LT(peakMiB() - before, 64) << "the back end's peak memory rose";
     const QString said = QString::fromUtf8(backend_->takeStandardError());
@@ -93,7 +98,7 @@ TEST_F(UploadLimitsTest, EightHugeClaimsAtOnceLeaveNoMemoryBehind) {
 
     const QByteArray huge = craftedH264Mp4({16000, 8000}, {16000, 8000});
     for (const Answer& answer : calls_->uploadAtOnce(8, kLiveness, huge, "liveness.mp4", "file/mp4"))
-        EXPECT_EQ(answer.code(), "KYC-03");
+        EXPECT_EQ(answer.code(), "KYC-04");
     EXPECT_LT(peakMiB() - peakBefore, 100);
     EXPECT_LT(residentMiB() - residentBefore, 64) << "memory kept after the checks";
 }
@@ -140,13 +145,83 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, LimitSettingTest,
     testing::Values(Limit{"DefaultsTakeIt", {}, 0, 200, "00", ""},
                     Limit{"SideAboveItsHeight", {"--max-video-side", "1280"}, 0, 200, "00", ""},
-                    Limit{"SideBelowItsHeight", {"--max-video-side", "1000"}, 0, 200, "KYC-03",
+                    Limit{"SideBelowItsHeight", {"--max-video-side", "1000"}, 0, 200, "KYC-04",
                           "refused: 720x1280 is larger than 1000x1000"},
                     // Within what the server reads for a form, over what a file may have.
-                    Limit{"OneByteOver", {"--max-upload-bytes", "300000"}, 300'001, 200, "KYC-03",
+                    Limit{"OneByteOver", {"--max-upload-bytes", "300000"}, 300'001, 200, "KYC-04",
                           "refused: larger than 300000 bytes"},
-                    Limit{"FarOverIsNotEvenRead", {"--max-upload-bytes", "100000"}, 0, 413, "", ""}),
+                    // Refused while it is read, with the same envelope.
+                    Limit{"FarOverIsNotEvenRead", {"--max-upload-bytes", "100000"}, 0, 200, "KYC-04", ""}),
     [](const testing::TestParamInfo<Limit>& info) { return std::string(info.param.name); });
+
+// Files that an honest recorder never makes, each checked within a fixed memory bound: many picture
+// streams (400 of 1920 x 1920 took 4 GB when each was decoded), or pictures that never come out, of
+// which only a bounded number is decoded (each 1920 x 1920 one costs a full decoding).
+struct Crafted {
+    const char* name;
+    QSize size;
+    int streams, pictures;
+    bool startsWithKey;
+    const char* code;
+    const char* said;  // on the back end's standard error
+};
+
+void PrintTo(const Crafted& c, std::ostream* out) { *out << c.name; }
+
+class CraftedFileTest : public UploadLimitsTest, public testing::WithParamInterface<Crafted> {};
+
+TEST_P(CraftedFileTest, IsCheckedWithinAFixedBound) {
+    const Crafted& crafted = GetParam();
+    start();
+    ASSERT_EQ(uploadVideo(fileBytes(kFaceVideo)).code(), "00");
+    const double before = peakMiB();
+    backend_->takeStandardError();
+
+    const QByteArray file =
+        craftedH264Mp4(crafted.size, crafted.size, crafted.streams, crafted.pictures, crafted.startsWithKey);
+    const Answer answer = uploadVideo(file);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.code(), crafted.code);
+    if (std::string(crafted.code) == "KYC-03") {
+        EXPECT_EQ(answer.body.value("message", ""), kFaceNotRecognised);
+    }
+    EXPECT_LT(peakMiB() - before, 64) << "the back end's peak memory rose";
+    const std::string said = backend_->takeStandardError().toStdString();
+    EXPECT_NE(said.find(crafted.said), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CraftedFileTest,
+    testing::Values(Crafted{"FourHundredStreams", {1920, 1920}, 400, 1, true, "KYC-03", "refused: 400 streams, more than 4"},
+                    // Within the stream limit: one of them is decoded, and its first picture passes.
+                    Crafted{"FourStreams", {1920, 1920}, 4, 1, true, "00", ""},
+                    Crafted{"LargePicturesThatNeverComeOut", {1920, 1920}, 1, 300, false, "KYC-03",
+                            "refused: no picture within 8 pictures of 1920x1920 decoded"},
+                    Crafted{"SmallPicturesThatNeverComeOut", {64, 64}, 1, 300, false, "KYC-03",
+                            "refused: no picture within the first 32 packets"}),
+    [](const testing::TestParamInfo<Crafted>& info) { return std::string(info.param.name); });
+
+// While liveness videos are checked, the calls of other customers are answered: the checks are held
+// where they start, and a province list must come back while they still wait there.
+TEST_F(UploadLimitsTest, OtherCallsAreAnsweredWhileVideosAreChecked) {
+    start();
+    const QByteArray video = fileBytes(kFaceVideo);
+    backend_->holdVideoChecks(true);
+
+    PendingAnswers checks = calls_->startUploads(4, kLiveness, video, "liveness.mp4", "file/mp4");
+    ASSERT_TRUE(waitUntil([&] { return backend_->videoChecksWaiting() == 4; }, std::chrono::seconds(60)))
+        << "the four checks did not all start: " << backend_->videoChecksWaiting() << " wait";
+
+    const Answer provinces = BackendCalls(backend_->httpBase()).get("user-api/static/province/find-all?hasBranch=true");
+    EXPECT_EQ(provinces.status, 200);
+    EXPECT_EQ(provinces.body.value("status", ""), "SUCCESS");
+    // Asked after the answer came: the four were still waiting, and none has answered.
+    EXPECT_EQ(backend_->videoChecksWaiting(), 4);
+    EXPECT_EQ(checks.finished(), 0);
+
+    backend_->holdVideoChecks(false);
+    for (const Answer& answer : checks.wait()) EXPECT_EQ(answer.code(), "00") << answer.body.dump();
+}
 
 }  // namespace
 }  // namespace ekyc::test

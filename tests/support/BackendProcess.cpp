@@ -91,4 +91,12 @@ void BackendProcess::scriptAnswer(const nlohmann::json& fault) const {
     hook("POST", "__test/fault", QByteArray::fromStdString(fault.dump()));
 }
 
+void BackendProcess::holdVideoChecks(bool hold) const {
+    hook("POST", "__test/video-checks", QByteArray::fromStdString(nlohmann::json{{"hold", hold}}.dump()));
+}
+
+int BackendProcess::videoChecksWaiting() const {
+    return nlohmann::json::parse(hook("GET", "__test/video-checks").toStdString()).value("waiting", -1);
+}
+
 }  // namespace ekyc::test

@@ -26,6 +26,9 @@ public:
     std::vector<nlohmann::json> requestsTo(const std::string& path) const;
     void reset() const;
     void scriptAnswer(const nlohmann::json& fault) const;
+    // Liveness video checks wait where they start while held; how many wait there.
+    void holdVideoChecks(bool hold) const;
+    int videoChecksWaiting() const;
 
     // The back end's process id, for a look at its memory.
     qint64 processId() const { return process_.processId(); }
