@@ -99,18 +99,21 @@ void EKycStepThreeNotifier::refuse(CaptureSide s, const QString& message) {
 QCoro::Task<void> EKycStepThreeNotifier::upload(CaptureSide s, BuildContext context, QImage image,
                                                Callback onBeforeReview, Callback onReviewClosed) {
     QPointer<EKycStepThreeNotifier> self(this);
-    const std::uint64_t ticket = ++side(s).lastUpload;
+    const std::uint64_t ticket = ++uploads_;
+    side(s).lastUpload = ticket;
+    busyUpload_ = ticket;
     // Whether this upload still owns the side's flags: a later one of the same side takes them over.
     const auto isLatest = [self, s, ticket] { return self && self->side(s).lastUpload == ticket; };
     const SideUpload& target = kUploads[static_cast<int>(s)];
     QString file;
-    // However the upload ends (also when its screen is gone): the photo goes and, unless a later upload
-    // runs, the spinner stops and the crop leaves the window.
-    const ScopeExit done([self, s, &file, isLatest] {
+    // However the upload ends (also when its screen is gone): the photo goes; unless a later upload of
+    // the side runs, the crop leaves the window; unless a later upload of either side runs, the spinner
+    // stops.
+    const ScopeExit done([self, s, ticket, &file, isLatest] {
         if (!file.isEmpty()) QFile::remove(file);
         if (!isLatest()) return;
         if (self->isCaptured(s)) self->clearCaptured(s);
-        if (self->isLoading()) self->setIsLoading(false);
+        if (self->busyUpload_ == ticket && self->isLoading()) self->setIsLoading(false);
     });
     setIsLoading(true);
     std::optional<ApiResponse> response;

@@ -71,7 +71,8 @@ public:
     // answer can open the review: any other status is a refusal with the server's message when its body
     // carries one, else the generic one, as is a failed upload. `context` acts for the capture screen:
     // once it is gone the answer is dropped, and so is the answer of an upload that a later one of the
-    // same side has replaced. The file is deleted after.
+    // same side has replaced. The busy state belongs to the upload started last, of either side: only
+    // its end lowers it. The file is deleted after.
     QCoro::Task<void> uploadImageFront(BuildContext context, QImage image, Callback onBeforeReview,
                                        Callback onReviewClosed);
     QCoro::Task<void> uploadImageBack(BuildContext context, QImage image, Callback onBeforeReview,
@@ -88,7 +89,7 @@ private:
         QImage image;
         QString errorMessage;
         bool isError = false;
-        // Counts the side's uploads: the flags belong to the latest one.
+        // The side's latest upload: the side's flags belong to it.
         std::uint64_t lastUpload = 0;
     };
     const SideState& side(CaptureSide s) const { return sides_[static_cast<int>(s)]; }
@@ -99,6 +100,9 @@ private:
 
     SideState sides_[2];
     bool isLoading_ = false;
+    // Numbers the uploads of both sides; `busyUpload_` is the one the busy state belongs to.
+    std::uint64_t uploads_ = 0;
+    std::uint64_t busyUpload_ = 0;
     std::optional<CaptureFrontResponseModel> captureFrontResponseModel_;
 };
 

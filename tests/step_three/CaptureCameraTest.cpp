@@ -159,7 +159,7 @@ TEST_F(CaptureCamera, SendingTheAppAwayAndBackClosesAndReopensTheCamera) {
     EXPECT_FALSE(front->controller());
     EXPECT_FALSE(front->isCameraInitialized());
     lifeCycle(Qt::ApplicationActive);
-    EXPECT_TRUE(waitForLivePicture());
+    ASSERT_TRUE(waitForLivePicture());
     EXPECT_EQ(front->controller()->description(), VirtualCameraOptions().cameras[0]);
 }
 
@@ -176,7 +176,7 @@ TEST_F(CaptureCamera, OnlyTheTopScreenFollowsTheLifeCycle) {
     ASSERT_TRUE(back->controller());
     EXPECT_TRUE(back->controller()->isDisposed()) << "released, the reference kept";
     lifeCycle(Qt::ApplicationActive);
-    EXPECT_TRUE(waitForLivePicture());
+    ASSERT_TRUE(waitForLivePicture());
     EXPECT_FALSE(back->controller()->isDisposed());
     QTest::qWait(100);
     EXPECT_FALSE(front->controller()) << "the covered front screen keeps its camera closed";

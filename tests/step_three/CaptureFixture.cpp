@@ -84,6 +84,19 @@ EKycStepThreeCameraScreen* CaptureFixture::captureScreen() const {
     return qobject_cast<EKycStepThreeCameraScreen*>(top());
 }
 
+EKycStepThreeCameraScreen* CaptureFixture::expectCaptureScreen() const {
+    EKycStepThreeCameraScreen* screen = captureScreen();
+    if (!screen)
+        ADD_FAILURE() << "expected a capture screen on top, found " << topName().toStdString() << " (pages: "
+                      << routeNames().join(QStringLiteral(", ")).toStdString() << ")";
+    return screen;
+}
+
+QString CaptureFixture::topName() const {
+    const QWidget* shown = top();
+    return shown ? shown->objectName() : QStringLiteral("nothing");
+}
+
 EKycStepThreeCameraScreen* CaptureFixture::openFrontCapture() {
     click(need(QStringLiteral("start")));
     if (!waitForTop(QStringLiteral("EKycStepThreeFrontCamera"))) return nullptr;
@@ -106,29 +119,51 @@ void CaptureFixture::reachBackCapture() {
 }
 
 bool CaptureFixture::waitForLivePicture(int ms) {
-    return waitUntil(
+    const bool live = waitUntil(
         [this] {
             auto* screen = captureScreen();
             return screen && showsLivePicture(*screen);
         },
         std::chrono::milliseconds(ms));
+    if (!live) expectCaptureScreen();
+    return live;
 }
 
 void CaptureFixture::holdUp(Sample sample) {
-    auto* screen = captureScreen();
+    auto* screen = expectCaptureScreen();
     ASSERT_TRUE(screen);
     scene().show(int(sample));
     ASSERT_TRUE(waitForFreshFrames(*screen));
 }
 
-void CaptureFixture::shoot() { click(need(QStringLiteral("shutter"))); }
+void CaptureFixture::shoot() {
+    auto* screen = expectCaptureScreen();
+    ASSERT_TRUE(screen);
+    click(need(QStringLiteral("shutter"), screen));
+}
 
 QString CaptureFixture::bannerText() const {
-    auto* banner = find<CaptureBanner>(QStringLiteral("banner"));
+    auto* screen = expectCaptureScreen();
+    auto* banner = screen ? find<CaptureBanner>(QStringLiteral("banner"), screen) : nullptr;
     return banner ? banner->message() : QString();
 }
 
-bool CaptureFixture::bannerShown() const { return find<CaptureBanner>(QStringLiteral("banner")) != nullptr; }
+bool CaptureFixture::bannerShown() const {
+    auto* screen = expectCaptureScreen();
+    return screen && find<CaptureBanner>(QStringLiteral("banner"), screen) != nullptr;
+}
+
+bool CaptureFixture::shutterSpins() const {
+    auto* screen = expectCaptureScreen();
+    auto* shutter = screen ? need<ShutterButton>(QStringLiteral("shutter"), screen) : nullptr;
+    return shutter && shutter->isLoading();
+}
+
+bool CaptureFixture::windowShowsCrop() const {
+    auto* screen = expectCaptureScreen();
+    auto* window = screen ? need<CaptureWindow>(QStringLiteral("window"), screen) : nullptr;
+    return window && window->showsCapturedImage();
+}
 
 bool CaptureFixture::waitForUpload(int ms) {
     return waitUntil([this] { return !holder().isLoading(); }, std::chrono::milliseconds(ms));

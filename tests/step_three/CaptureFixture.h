@@ -28,7 +28,13 @@ protected:
 
     VirtualScene& scene() { return service_->scene(); }
     EKycStepThreeNotifier& holder() { return app().providers().read<EKycStepThreeNotifier>(); }
+    // The capture screen on top, or null.
     EKycStepThreeCameraScreen* captureScreen() const;
+    // The same for a step that needs one: any other page on top (a review that opened where the test
+    // did not expect it) is a test failure that names it, and gives null.
+    EKycStepThreeCameraScreen* expectCaptureScreen() const;
+    // The object name of the page on top, "nothing" when there is none.
+    QString topName() const;
 
     // Opens the front capture screen from the introduction and waits for its live picture.
     EKycStepThreeCameraScreen* openFrontCapture();
@@ -42,8 +48,11 @@ protected:
     void holdUp(Sample sample);
     // Presses the shutter of the top capture screen.
     void shoot();
+    // What the top capture screen shows: its banner, the spinner in its shutter, the crop in its window.
     QString bannerText() const;
     bool bannerShown() const;
+    bool shutterSpins() const;
+    bool windowShowsCrop() const;
     // Waits for the upload in progress to end.
     bool waitForUpload(int ms = 8000);
 

@@ -84,7 +84,9 @@ TEST_F(CaptureWalk, IntroductionFrontRefusedAndAcceptedBackAndOnToTheLivenessSte
     EXPECT_TRUE(eventNames().contains(QStringLiteral("REGISTER_eKYC_OCR_CMND_F")));
     ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeBackCamera")));
     ASSERT_TRUE(waitForLivePicture());
-    EXPECT_EQ(captureScreen()->sdkConfig().validationStep, sdk::ValidationStep::CARDBACK);
+    EKycStepThreeCameraScreen* back = expectCaptureScreen();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->sdkConfig().validationStep, sdk::ValidationStep::CARDBACK);
     shot(QStringLiteral("step3_back_live"));
 
     holdUp(kBack);
@@ -150,9 +152,11 @@ TEST_F(CaptureWalk, RetakeReturnsToALiveFrontPictureWithTheBannerCleared) {
     ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCamera")));
     EXPECT_EQ(eventNames().count(QStringLiteral("REGISTER_eKYC_OCR_CMND_F_RETRY")), 1);
     ASSERT_TRUE(waitForLivePicture()) << "the camera reopens";
-    EXPECT_TRUE(captureScreen()->controller()->value().isStreamingImages);
+    EKycStepThreeCameraScreen* again = expectCaptureScreen();
+    ASSERT_TRUE(again && again->controller());
+    EXPECT_TRUE(again->controller()->value().isStreamingImages);
     EXPECT_FALSE(bannerShown());
-    EXPECT_FALSE(need<CaptureWindow>(QStringLiteral("window"))->showsCapturedImage());
+    EXPECT_FALSE(windowShowsCrop());
     shot(QStringLiteral("step3_front_after_retake"));
 }
 
@@ -202,7 +206,7 @@ TEST_F(CaptureWalk, TheTermsLinkOpensTheTermsOrSaysItCannot) {
     EXPECT_TRUE(waitUntil([&] { return !toasts.empty(); }));
     ASSERT_FALSE(toasts.empty());
     EXPECT_EQ(toasts.back().message, EKycStepThree::kPageMissing);
-    EXPECT_EQ(top()->objectName(), "EKycStepThree") << "the page stays";
+    EXPECT_EQ(topName(), "EKycStepThree") << "the page stays";
 }
 
 }  // namespace ekyc::test

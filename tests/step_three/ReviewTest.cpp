@@ -50,8 +50,10 @@ TEST_F(Review, AnOldCardHasNoExpiryDateAnyOtherTypeShowsTheFrontAnswers) {
                                                            "CỤC QUẢN LÝ THẺ MẪU", QString::fromLatin1(c.type)));
         ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeBackCameraReview")));
         EXPECT_EQ(rowLabels(), c.labels);
+        const QStringList values = rowValues();
+        ASSERT_EQ(values.size(), c.labels.size());
         if (c.labels.size() == 3) {
-            EXPECT_EQ(rowValues()[1], "01/01/2035");
+            EXPECT_EQ(values[1], "01/01/2035");
         }
         shot(QStringLiteral("step3_back_review_") + (*c.type ? QString::fromLatin1(c.type) : QStringLiteral("empty_type")));
         navigator().pop();
@@ -73,6 +75,7 @@ TEST_F(Review, EmptyValuesShowEmptyLinesAndALongPlaceWraps) {
     ASSERT_TRUE(box);
     EXPECT_EQ(box->width(), window()->width() - 96);
     auto* value = box->findChild<QLabel*>(QStringLiteral("value"));
+    ASSERT_TRUE(value);
     EXPECT_GT(value->height(), 2 * QFontMetrics(value->font()).height() - 2) << "wraps onto more lines";
     EXPECT_LE(value->width(), window()->width() - 96);
     shot(QStringLiteral("step3_back_review_long_place"));

@@ -1,9 +1,13 @@
 // The uploads of the accepted crops: the back end's refusal, answers it could not give or gave with
-// another status than 200, a shutter pressed while an upload runs, and answers that arrive after their
-// screen is gone or after a later upload of the same side started.
+// another status than 200, a shutter pressed while an upload runs, answers that arrive after their
+// screen is gone or after a later upload started, and a review that opens where none is expected.
 #include <QDir>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 
 #include "CaptureFixture.h"
+#include "HeldAnswerServer.h"
 #include "apis/ApiHelper.h"
 #include "platform/Navigator.h"
 #include "platform/TemporaryDirectory.h"
@@ -18,7 +22,7 @@ protected:
         backend().scriptAnswer({{"path", "/" + path}, {"status", status}, {"body", body}, {"delayMs", delayMs}});
     }
     void shootFront() {
-        holdUp(kFront);
+        ASSERT_NO_FATAL_FAILURE(holdUp(kFront));
         shoot();
     }
 };
@@ -36,10 +40,10 @@ TEST_F(Upload, ARefusalShowsTheServersMessageAndTheShutterWorksAgain) {
     script(kFrontPath, 200, envelope("FAIL", "Ảnh bị mờ, vui lòng chụp lại"));
     shootFront();
     ASSERT_TRUE(waitForUpload());
-    EXPECT_EQ(top()->objectName(), "EKycStepThreeFrontCamera");
+    EXPECT_EQ(topName(), "EKycStepThreeFrontCamera");
     EXPECT_EQ(bannerText(), QStringLiteral("Ảnh bị mờ, vui lòng chụp lại"));
     EXPECT_FALSE(holder().isCapturedFrontImage());
-    EXPECT_FALSE(need<ShutterButton>(QStringLiteral("shutter"))->isLoading());
+    EXPECT_FALSE(shutterSpins());
     shot(QStringLiteral("step3_front_refused_by_back_end"));
 
     shoot();
@@ -75,12 +79,12 @@ TEST_F(Upload, AnAnswerOtherThan200OrUnreadableIsARefusal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + " " + c.backBody);
         script(kBackPath, c.status, c.backBody);
-        holdUp(kBack);
-        shoot();
+        ASSERT_NO_FATAL_FAILURE(holdUp(kBack));
+        ASSERT_NO_FATAL_FAILURE(shoot());
         ASSERT_TRUE(waitForUpload());
-        EXPECT_EQ(top()->objectName(), "EKycStepThreeBackCamera") << "no review";
+        EXPECT_EQ(topName(), "EKycStepThreeBackCamera") << "no review";
         EXPECT_EQ(bannerText(), QString::fromStdString(c.shown));
-        EXPECT_FALSE(need<ShutterButton>(QStringLiteral("shutter"))->isLoading());
+        EXPECT_FALSE(shutterSpins());
         EXPECT_FALSE(holder().isCapturedBackImage());
     }
     click(need(QStringLiteral("back")));
@@ -91,11 +95,11 @@ TEST_F(Upload, AnAnswerOtherThan200OrUnreadableIsARefusal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + " " + c.frontBody);
         script(kFrontPath, c.status, c.frontBody);
-        shootFront();
+        ASSERT_NO_FATAL_FAILURE(shootFront());
         ASSERT_TRUE(waitForUpload());
-        EXPECT_EQ(top()->objectName(), "EKycStepThreeFrontCamera") << "no review";
+        EXPECT_EQ(topName(), "EKycStepThreeFrontCamera") << "no review";
         EXPECT_EQ(bannerText(), QString::fromStdString(c.shown));
-        EXPECT_FALSE(need<ShutterButton>(QStringLiteral("shutter"))->isLoading());
+        EXPECT_FALSE(shutterSpins());
         EXPECT_FALSE(holder().isCapturedFrontImage());
     }
     EXPECT_EQ(routeNames().count("EKycStepThreeFrontCameraReview"), 0);
@@ -109,8 +113,8 @@ TEST_F(Upload, WhileAnUploadRunsTheCropShowsAndTheShutterIsIgnored) {
            1500);
     shootFront();
     ASSERT_TRUE(waitUntil([&] { return holder().isLoading(); }));
-    EXPECT_TRUE(need<ShutterButton>(QStringLiteral("shutter"))->isLoading());
-    EXPECT_TRUE(need<CaptureWindow>(QStringLiteral("window"))->showsCapturedImage());
+    EXPECT_TRUE(shutterSpins());
+    EXPECT_TRUE(windowShowsCrop());
     shot(QStringLiteral("step3_front_uploading"));
     shoot();
     shoot();
@@ -133,7 +137,7 @@ TEST_F(Upload, AnAnswerAfterTheScreenIsGoneIsDropped) {
     EXPECT_FALSE(holder().isLoading()) << "the back arrow ends the busy state";
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kFrontPath).size() == 1; }));
     QTest::qWait(1200);
-    EXPECT_EQ(top()->objectName(), "EKycStepThree");
+    EXPECT_EQ(topName(), "EKycStepThree");
     EXPECT_FALSE(holder().isCaptureFrontCameraError()) << "the refusal of a gone screen is not shown";
     EXPECT_FALSE(holder().isLoading());
     EXPECT_TRUE(QDir(TemporaryDirectory::path()).entryList({"*.jpg"}).isEmpty());
@@ -153,51 +157,123 @@ TEST_F(Upload, TheStatusIsReadInAnyCaseOnBothSides) {
     holdUp(kBack);
     shoot();
     ASSERT_TRUE(waitForUpload());
-    EXPECT_EQ(top()->objectName(), "EKycStepThreeBackCamera");
+    EXPECT_EQ(topName(), "EKycStepThreeBackCamera");
     EXPECT_EQ(bannerText(), QStringLiteral("Mặt sau không đọc được"));
     shoot();
     EXPECT_TRUE(waitForTop(QStringLiteral("EKycStepThreeBackCameraReview")));
 }
 
-// Back out of a running upload, come back and shoot again: the first answer, arriving while the second
-// upload runs, changes nothing. One review opens, and only the page on top holds a camera.
-TEST_F(Upload, AStaleAnswerLeavesTheRunningUploadAlone) {
+// A review that opens where a test expects a capture screen fails that test with the page's name, and
+// the test goes on to its end.
+TEST_F(Upload, AnUnexpectedReviewIsReportedAsAFailureNamingIt) {
     start();
     ASSERT_TRUE(openFrontCapture());
-    script(kFrontPath, 200, envelope("FAIL", "Ảnh bị mờ"), 1000);
-    script(kFrontPath, 200, envelope("SUCCESS", "", R"({"name":"NGUYỄN VĂN MẪU","pid":"079090001234","dob":"01/01/1990"})"),
-           3000);
     shootFront();
-    ASSERT_TRUE(waitUntil([&] { return requestsTo(kFrontPath).size() == 1; }));
+    ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCameraReview")));
+    ASSERT_TRUE(waitForUpload());
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"shutter", [&] { EXPECT_FALSE(shutterSpins()); }},
+        {"window", [&] { EXPECT_FALSE(windowShowsCrop()); }},
+        {"banner text", [&] { EXPECT_EQ(bannerText(), QString()); }},
+        {"banner", [&] { EXPECT_FALSE(bannerShown()); }},
+        {"shoot", [&] { shoot(); }},
+        {"hold up", [&] { holdUp(kBack); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        testing::TestPartResultArray failures;
+        {
+            const testing::ScopedFakeTestPartResultReporter reporter(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            step();
+        }
+        ASSERT_GE(failures.size(), 1);
+        EXPECT_THAT(failures.GetTestPartResult(0).message(),
+                    testing::HasSubstr("expected a capture screen on top, found EKycStepThreeFrontCameraReview"));
+    }
+    EXPECT_EQ(requestsTo(kFrontPath).size(), 1u) << "the shutter of the covered screen was not pressed";
+}
+
+// Back out of a running upload, come back and shoot again: the first answer, released while the
+// second upload runs, changes nothing, whichever side it was for. The busy state and the crop stay with
+// the running upload until its own answer; one review opens, and only the page on top holds a camera.
+class StaleAnswer : public Upload {
+protected:
+    // Once the front upload of the front capture screen on top is held at `server` (its
+    // `frontRequests`th front request), releases the oldest held answer of `stalePath` and checks that
+    // the running upload carries on as if it had not come.
+    void expectTheRunningFrontUploadUntouched(HeldAnswerServer& server, const std::string& stalePath,
+                                              const std::string& staleAnswer, int frontRequests) {
+        ASSERT_TRUE(waitUntil([&] { return server.received(kFrontPath) == frontRequests; }));
+        EKycStepThreeCameraScreen* running = expectCaptureScreen();
+        ASSERT_TRUE(running);
+        ASSERT_TRUE(server.release(stalePath, 200, staleAnswer));
+        ASSERT_TRUE(waitUntil([&] { return ApiHelper::requestsInFlight() == 1; })) << "the stale answer is taken in";
+
+        EXPECT_EQ(top(), running);
+        EXPECT_TRUE(holder().isLoading()) << "the stale answer leaves the busy state";
+        EXPECT_TRUE(shutterSpins());
+        EXPECT_TRUE(holder().isCapturedFrontImage()) << "and the crop";
+        EXPECT_TRUE(windowShowsCrop());
+        EXPECT_FALSE(holder().isCaptureFrontCameraError()) << "its refusal is not shown";
+        EXPECT_FALSE(holder().isCaptureBackCameraError());
+        EXPECT_EQ(routeNames().count("EKycStepThreeBackCameraReview"), 0) << "its review does not open";
+        shoot();  // ignored while the running upload lasts
+
+        ASSERT_TRUE(server.release(kFrontPath, 200, envelope("SUCCESS", "", kFrontData)));
+        ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCameraReview")));
+        ASSERT_TRUE(waitForUpload());
+        EXPECT_TRUE(waitUntil([] { return ApiHelper::requestsInFlight() == 0; })) << "no second upload runs";
+        EXPECT_EQ(server.received(kFrontPath), frontRequests) << "the shutter waits for the running upload";
+        EXPECT_EQ(routeNames().count("EKycStepThreeFrontCameraReview"), 1);
+
+        click(need(QStringLiteral("retake")));
+        ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCamera")));
+        ASSERT_TRUE(waitForLivePicture());
+        EXPECT_EQ(routeNames().count("EKycStepThreeFrontCameraReview"), 0);
+        for (Route* route : app().window().navigator().routes()) {
+            auto* screen = qobject_cast<EKycStepThreeCameraScreen*>(route->content());
+            if (screen && screen != top()) {
+                EXPECT_EQ(screen->controller(), nullptr) << "a covered screen holds no camera";
+            }
+        }
+    }
+    static inline const std::string kFrontData =
+        R"({"name":"NGUYỄN VĂN MẪU","pid":"079090001234","dob":"01/01/1990"})";
+};
+
+TEST_F(StaleAnswer, AnEarlierFrontUploadsRefusalLeavesTheRunningFrontUploadAlone) {
+    start();
+    HeldAnswerServer server;
+    qputenv("EKYC_BASE_URL_DEV", server.base().toUtf8());
+    ASSERT_TRUE(openFrontCapture());
+    shootFront();
+    ASSERT_TRUE(waitUntil([&] { return server.held(kFrontPath) == 1; }));
     click(need(QStringLiteral("back")));
     ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThree")));
     ASSERT_TRUE(openFrontCapture());
-    EKycStepThreeCameraScreen* second = captureScreen();
     shootFront();
-    ASSERT_TRUE(waitUntil([&] { return requestsTo(kFrontPath).size() == 2; }));
-    // The first answer comes about a second after its request; the second two seconds later.
-    QTest::qWait(1500);
-    ASSERT_EQ(top(), second);
-    EXPECT_TRUE(holder().isLoading()) << "the stale answer leaves the busy state";
-    EXPECT_TRUE(holder().isCapturedFrontImage()) << "and the crop";
-    EXPECT_FALSE(holder().isCaptureFrontCameraError()) << "its refusal is not shown";
-    shoot();
-    ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCameraReview")));
-    ASSERT_TRUE(waitForUpload());
-    QTest::qWait(300);
-    EXPECT_EQ(requestsTo(kFrontPath).size(), 2u) << "the shutter waits for the running upload";
-    EXPECT_EQ(routeNames().count("EKycStepThreeFrontCameraReview"), 1);
+    expectTheRunningFrontUploadUntouched(server, kFrontPath, envelope("FAIL", "Ảnh bị mờ"), 2);
+}
 
+// Back upload, back arrow to the front review, retake, front upload: the back side's answer is stale.
+TEST_F(StaleAnswer, ABackAnswerFromBeforeTheRetakeLeavesTheRunningFrontUploadAlone) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(reachBackCapture());
+    HeldAnswerServer server;
+    qputenv("EKYC_BASE_URL_DEV", server.base().toUtf8());
+    holdUp(kBack);
+    shoot();
+    ASSERT_TRUE(waitUntil([&] { return server.held(kBackPath) == 1; }));
+    click(need(QStringLiteral("back")));
+    ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCameraReview")));
     click(need(QStringLiteral("retake")));
     ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeFrontCamera")));
     ASSERT_TRUE(waitForLivePicture());
-    EXPECT_EQ(routeNames().count("EKycStepThreeFrontCameraReview"), 0);
-    for (Route* route : app().window().navigator().routes()) {
-        auto* screen = qobject_cast<EKycStepThreeCameraScreen*>(route->content());
-        if (screen && screen != top()) {
-            EXPECT_EQ(screen->controller(), nullptr) << "a covered screen holds no camera";
-        }
-    }
+    shootFront();
+    const std::string backData = R"({"issueDate":"15/08/2021","issueLoc":"Hà Nội","type":"chip_back"})";
+    expectTheRunningFrontUploadUntouched(server, kBackPath, envelope("SUCCESS", "", backData), 1);
+    EXPECT_FALSE(holder().isCapturedBackImage());
 }
 
 }  // namespace ekyc::test
