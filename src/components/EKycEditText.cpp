@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "components/EKycColors.h"
+#include "components/EKycFieldError.h"
 #include "components/EKycFonts.h"
 #include "components/EKycMediumText.h"
 
@@ -39,7 +40,7 @@ EKycEditText::EKycEditText(const QString& initialText, EKycEditTextParams params
     column->addSpacing(8);
 
     const QFont lineFont = EKycFonts::font(EKycFonts::kMedium, 12);
-    errorLine_ = new EKycText(QString(), lineFont, colors::color(colors::kError), Qt::AlignLeft, this);
+    errorLine_ = new EKycFieldError(input_, this);
     errorLine_->setObjectName(QStringLiteral("error"));
     column->addWidget(errorLine_);
     if (params_.subTitle) {
@@ -65,10 +66,8 @@ void EKycEditText::setFieldEnabled(bool enabled) { input_->setEnabled(enabled); 
 
 void EKycEditText::refreshLines() {
     const bool error = isSet(shownError_);
-    errorLine_->setText(error ? *shownError_ : QString());
-    errorLine_->setVisible(error);
+    errorLine_->setError(error ? *shownError_ : QString());
     if (helpLine_) helpLine_->setVisible(!error);
-    input_->setErrorBorder(error);
 }
 
 void EKycEditText::onTextEdited(const QString& text) {

@@ -10,6 +10,8 @@ class QLabel;
 
 namespace ekyc {
 
+class EKycFieldError;
+
 // Named parameters of EKycEditText, with their defaults; write them with designated initialisers:
 //   new EKycEditText(text, {.title = "...", .maxLength = 12, .callback = ...})
 struct EKycEditTextParams {
@@ -49,7 +51,7 @@ private:
     EKycEditTextParams params_;
     std::optional<QString> shownError_;
     EKycTextInput* input_;
-    QLabel* errorLine_;
+    EKycFieldError* errorLine_;
     QLabel* helpLine_ = nullptr;
 };
 

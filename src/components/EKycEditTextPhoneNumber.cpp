@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "components/EKycColors.h"
+#include "components/EKycFieldError.h"
 #include "components/EKycFonts.h"
 #include "components/EKycMediumText.h"
 
@@ -42,7 +43,7 @@ EKycEditTextPhoneNumber::EKycEditTextPhoneNumber(const QString& errorText, const
     column->addSpacing(8);
 
     const QFont lineFont = EKycFonts::font(EKycFonts::kMedium, 12);
-    errorLine_ = new EKycText(QString(), lineFont, colors::color(colors::kError), Qt::AlignLeft, this);
+    errorLine_ = new EKycFieldError(input_, this);
     errorLine_->setObjectName(QStringLiteral("error"));
     column->addWidget(errorLine_);
     remainingLine_ = new EKycText(QString(), lineFont, colors::color(colors::kValue), Qt::AlignLeft, this);
@@ -62,9 +63,7 @@ void EKycEditTextPhoneNumber::setText(const QString& text) {
 }
 
 void EKycEditTextPhoneNumber::setErrorText(const QString& errorText) {
-    errorLine_->setText(errorText);
-    errorLine_->setVisible(!errorText.isEmpty());
-    input_->setErrorBorder(!errorText.isEmpty());
+    errorLine_->setError(errorText);
 }
 
 void EKycEditTextPhoneNumber::showRemaining(int characters) {

@@ -9,6 +9,8 @@ class QLabel;
 
 namespace ekyc {
 
+class EKycFieldError;
+
 // The mobile-number field of step one: title "Nhập số điện thoại", hint "09xx xxx xxx", at most 10
 // characters on the numeric keyboard and a live counter "Còn lại N/10 số". The error line shows
 // the error as given (typing does not clear it; the screen's state holder does).
@@ -37,7 +39,7 @@ private:
     std::function<void(const QString&)> callback_;
     QString remainingText_;
     EKycTextInput* input_;
-    QLabel* errorLine_;
+    EKycFieldError* errorLine_;
     QLabel* remainingLine_;
 };
 

@@ -1,6 +1,7 @@
 #include "components/EKycTextInput.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QProxyStyle>
 
 #include "components/EKycColors.h"
+#include "components/EKycFieldError.h"
 #include "components/EKycFonts.h"
 
 namespace ekyc {
@@ -79,9 +81,19 @@ void EKycTextInput::inputMethodEvent(QInputMethodEvent* event) {
     QLineEdit::inputMethodEvent(event);
 }
 
-void EKycTextInput::setErrorBorder(bool error) {
-    errorBorder_ = error;
+void EKycTextInput::addErrorLine(EKycFieldError* line) {
+    errorLines_.append(line);
     update();
+}
+
+void EKycTextInput::removeErrorLine(EKycFieldError* line) {
+    errorLines_.removeAll(line);
+    update();
+}
+
+bool EKycTextInput::hasErrorBorder() const {
+    return std::any_of(errorLines_.begin(), errorLines_.end(),
+                       [](const QPointer<EKycFieldError>& line) { return line && line->showsError(); });
 }
 
 QSize EKycTextInput::sizeHint() const {
@@ -107,7 +119,7 @@ void EKycTextInput::paintEvent(QPaintEvent* event) {
         } else {
             // Red for as long as the error shows, focused or not: an error found while the customer is
             // still in the field is marked at once.
-            painter.setPen(QPen(errorBorder_ ? colors::color(colors::kError) : QColor(Qt::white), 1));
+            painter.setPen(QPen(hasErrorBorder() ? colors::color(colors::kError) : QColor(Qt::white), 1));
             painter.setBrush(fill);
             painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         }

@@ -1,16 +1,20 @@
 #pragma once
 #include <QLineEdit>
+#include <QList>
+#include <QPointer>
 #include <functional>
 
 namespace ekyc {
+
+class EKycFieldError;
 
 // The keyboard a field asks for. On the desktop it only sets input-method hints; like a phone's
 // numeric keyboard it does not filter what a hardware keyboard types.
 enum class EKycKeyboardType { text, number, phone, emailAddress };
 
 // The module's one-line text box: FFE7E6E6 fill, 16/12/0/15 padding, 14-px "svn_gilroy_medium" text in
-// FF2B343D, hint in FFA7ADB2, a 1-px rounded (8) outline in white, or red while an error shows (with
-// the focus or without); cursor width 2. Disabled, it refuses input and shows a thin underline instead.
+// FF2B343D, hint in FFA7ADB2, a 1-px rounded (8) outline in white, or red while one of its error lines
+// shows an error (with the focus or without); cursor width 2. Disabled, it refuses input and shows a thin underline instead.
 class EKycTextInput : public QLineEdit {
     Q_OBJECT
 public:
@@ -18,8 +22,8 @@ public:
     ~EKycTextInput() override;
 
     void setKeyboardType(EKycKeyboardType type);
-    void setErrorBorder(bool error);
-    bool hasErrorBorder() const { return errorBorder_; }
+    // Red while one of the box's error lines (EKycFieldError) shows an error.
+    bool hasErrorBorder() const;
 
     // Shows a state holder's text: only when it differs from what the box holds, and never while an
     // input method is composing in the box (that would throw the composition away).
@@ -42,7 +46,12 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
-    bool errorBorder_ = false;
+    friend class EKycFieldError;
+    void addErrorLine(EKycFieldError* line);
+    void removeErrorLine(EKycFieldError* line);
+    void errorLinesChanged() { update(); }
+
+    QList<QPointer<EKycFieldError>> errorLines_;
     bool everFocused_ = false;
     bool composing_ = false;
     std::function<void()> onFocusLost_;

@@ -12,6 +12,7 @@
 #include "components/EKycButtonAction.h"
 #include "components/EKycColors.h"
 #include "components/EKycEditText.h"
+#include "components/EKycFieldError.h"
 #include "components/EKycFonts.h"
 #include "components/EKycMediumText.h"
 #include "components/EKycSpinner.h"
@@ -425,7 +426,8 @@ void EKycStepFourPointTwo::buildReferrerSection() {
     referrerName_ = new EKycMediumText(QString());
     referrerName_->setObjectName(QStringLiteral("referrerName"));
     resultRow->addWidget(referrerName_);
-    referrerError_ = errorText();
+    // The lookup's verdict is about the code in the field: the field's own error line, in this row.
+    referrerError_ = new EKycFieldError(referrer_->input(), result);
     referrerError_->setObjectName(QStringLiteral("referrerError"));
     resultRow->addWidget(referrerError_, 1);
     page->addWidget(result);
@@ -516,7 +518,7 @@ void EKycStepFourPointTwo::refresh() {
 
     referrer_->setText(four.daoNumber());
     setShown(referrerName_, four.daoName());
-    setShown(referrerError_, four.errorDao());
+    referrerError_->setError(four.errorDao());
     submit_->setActionEnabled(loaded);
     submit_->setLoading(four.isLoading());
 }

@@ -13,6 +13,7 @@ class EKycChooseAddress;
 class EKycChooseAddressLoading;
 class EKycChooseBranch;
 class EKycEditText;
+class EKycFieldError;
 class EKycMultipleCards;
 class EKycOpenVirtualCard;
 class EKycStepFourNotifier;
@@ -104,7 +105,7 @@ private:
 
     EKycEditText* referrer_ = nullptr;
     EKycText* referrerName_ = nullptr;
-    EKycText* referrerError_ = nullptr;
+    EKycFieldError* referrerError_ = nullptr;
     EKycButtonAction* submit_ = nullptr;
 };
 

@@ -16,9 +16,9 @@ using test::shownColor;
 
 namespace {
 
-const QColor kRed(0xE1, 0x07, 0x00);
+const QColor kRed = test::kErrorRed;
 
-QColor borderColor(EKycTextInput* input) { return shownColor(input, {0, input->height() / 2}); }
+QColor borderColor(EKycTextInput* input) { return test::borderColour(input); }
 
 // Visible line under the field with this object name, or null.
 QLabel* shownLine(QWidget* field, const char* name) {

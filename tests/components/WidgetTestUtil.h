@@ -68,6 +68,14 @@ inline bool near(const QColor& a, const QColor& b, int tolerance = 6) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// The error colour of the module's texts and text-box borders.
+inline const QColor kErrorRed(0xE1, 0x07, 0x00);
+
+// The colour of a text box's border, in the middle of its left edge, as painted in its window.
+inline QColor borderColour(QWidget* box) { return shownColor(box, {0, box->height() / 2}); }
+inline bool showsRedBorder(QWidget* box) { return near(borderColour(box), kErrorRed, 20); }
+inline bool showsWhiteBorder(QWidget* box) { return near(borderColour(box), Qt::white); }
+
 // `color` (with alpha) drawn over white.
 inline QColor overWhite(QColor color) {
     const double a = color.alphaF();

@@ -2,6 +2,7 @@
 // resume after the OTP, the lead's values, the rules on screen, the address choosers and their list
 // pages, the submission, the back arrow, the return to the foreground and a failed load.
 #include "StepFourFixture.h"
+#include "WidgetTestUtil.h"
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -143,11 +144,20 @@ TEST_F(PersonalDetailsScreen, ALeadWithoutGenderOrAddressShowsNothingChosenAndTh
     EXPECT_EQ(toasts.front(), (Toast{"Vui lòng nhập đầy đủ thông tin", true}));
     EXPECT_TRUE(requestsTo(kSubmit41Path.toStdString()).empty());
 
-    // Leaving the empty permanent detail line shows its line too.
-    tap(screen()->permanentAddress()->detailField());
+    // Leaving the empty permanent detail line shows its line too, and its border turns red, with the
+    // focus or without.
+    EKycTextInput* detail = screen()->permanentAddress()->detailField();
+    tap(detail);
     leaveField();
     EXPECT_TRUE(screen()->permanentAddress()->isErrorShown(3));
+    EXPECT_TRUE(detail->hasErrorBorder());
+    EXPECT_TRUE(showsRedBorder(detail)) << "left";
     shot("step_four_point_one_errors");
+    tap(detail);
+    ASSERT_TRUE(detail->hasFocus());
+    EXPECT_TRUE(showsRedBorder(detail)) << "focused";
+    shot("step_four_point_one_detail_error_focused");
+    leaveField();
 
     // Choosing a gender removes its line at once; a typed line removes the other on leaving.
     choose("gender", 1);
@@ -156,6 +166,8 @@ TEST_F(PersonalDetailsScreen, ALeadWithoutGenderOrAddressShowsNothingChosenAndTh
     typeInDetail(screen()->permanentAddress(), "Số 3");
     leaveField();
     EXPECT_FALSE(screen()->permanentAddress()->isErrorShown(3));
+    EXPECT_FALSE(detail->hasErrorBorder());
+    EXPECT_TRUE(showsWhiteBorder(detail));
 }
 
 TEST_F(PersonalDetailsScreen, AnotherCurrentAddressIsChosenOnTheListPagesAndSent) {

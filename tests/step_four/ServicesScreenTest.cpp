@@ -428,18 +428,22 @@ TEST_F(ServicesScreenTest, TheAddressAndBranchChoicesGoIntoTheRequest) {
     EXPECT_EQ(request().receiveAtHomeDistrict, district.districtName);
     EXPECT_EQ(request().receiveAtHomeWardsCode, ward.wardCode);
 
-    // The detail line: emptied and left, it asks for a value; typed again, the mark goes.
+    // The detail line: emptied and left, it asks for a value with a red border, also once the customer
+    // is back in it; typed again, the mark goes.
     tap(address->detailField());
     address->detailField()->selectAll();
     QTest::keyClick(address->detailField(), Qt::Key_Backspace);
     leaveField();
     EXPECT_EQ(request().receiveAtHomeDetail, "");
     EXPECT_TRUE(address->isErrorShown(3));
+    EXPECT_TRUE(showsRedBorder(address->detailField())) << "left";
     tap(address->detailField());
+    EXPECT_TRUE(showsRedBorder(address->detailField())) << "focused";
     commit(address->detailField(), "Số 12 Nguyễn Văn Linh");
     leaveField();
     EXPECT_EQ(request().receiveAtHomeDetail, "Số 12 Nguyễn Văn Linh");
     EXPECT_FALSE(address->isErrorShown(3));
+    EXPECT_TRUE(showsWhiteBorder(address->detailField()));
 
     // The branch: a province and a district empty what was chosen under them; a branch is stored
     // with its name and address.
@@ -555,18 +559,28 @@ TEST_F(ServicesScreenTest, TheReferrerIsLookedUpOnceTheFieldHasBeenLeftForAWhile
     EXPECT_EQ(requestCount(lookup2045), 1u);
     EXPECT_EQ(request().daoCode, "2045");
 
+    EXPECT_TRUE(showsWhiteBorder(referrer));
+
+    // An unknown code: the verdict under the field, whose border turns red, with the focus or without.
     enter("referrer", "9999");
     leaveField();
     ASSERT_TRUE(waitUntil([&] { return textOf("referrerError") == "Mã DAO Không chính xác"; }));
     EXPECT_EQ(textOf("referrerName"), "");
+    EXPECT_TRUE(referrer->hasErrorBorder());
+    EXPECT_TRUE(showsRedBorder(referrer)) << "left";
     shot("step_four_services_referrer_error");
+    tap(referrer);
+    ASSERT_TRUE(referrer->hasFocus());
+    EXPECT_TRUE(showsRedBorder(referrer)) << "focused";
+    shot("step_four_services_referrer_error_focused");
 
     // Three characters: the result row empties without asking the back end.
     backend().reset();
     enter("referrer", "123");
     leaveField();
-    ASSERT_TRUE(waitUntil([&] { return !page->isReferrerLookupPending() && textOf("referrerError").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page->isReferrerLookupPending() && !shows("referrerError"); }));
     EXPECT_EQ(textOf("referrerName"), "");
+    EXPECT_TRUE(showsWhiteBorder(referrer));
     EXPECT_TRUE(bodiesSentTo(kReferrerPath).empty());
     EXPECT_EQ(request().daoCode, "123");
 

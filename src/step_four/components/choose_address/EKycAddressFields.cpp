@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "components/EKycColors.h"
+#include "components/EKycFieldError.h"
 #include "components/EKycFonts.h"
 #include "components/EKycMediumText.h"
 #include "components/EKycTextInput.h"
@@ -126,29 +127,29 @@ EKycAddressFields::EKycAddressFields(QWidget* parent) : QWidget(parent) {
     column->addSpacing(16);
     column->addWidget(new EKycMediumText(QStringLiteral("Địa chỉ chi tiết")));
     column->addSpacing(11);
-    detail_ = new EKycTextInput;
+    detail_ = new EKycTextInput(this);
     detail_->setObjectName(QStringLiteral("detail"));
     detail_->setPlaceholderText(QStringLiteral("Nhập địa chỉ chi tiết"));
     column->addWidget(detail_);
-    detailErrorRow_ = errorRow(errors_[3]);
-    column->addWidget(detailErrorRow_);
+    detailError_ = new EKycFieldError(detail_, this, 8);
+    detailError_->setObjectName(QStringLiteral("detailError"));
+    column->addWidget(detailError_);
     setErrors(false, false, false, false);
 }
 
 void EKycAddressFields::setErrors(bool province, bool district, bool ward, bool address) {
     provinceErrorRow_->setVisible(province);
-    detailErrorRow_->setVisible(address);
     // The district and ward lines keep their place; only their text comes and goes.
     errors_[0]->setText(kRequired);
     errors_[1]->setText(district ? kRequired : QString());
     errors_[2]->setText(ward ? kRequired : QString());
-    errors_[3]->setText(kRequired);
+    detailError_->setError(address ? kRequired : QString());
 }
 
 bool EKycAddressFields::isErrorShown(int line) const {
     switch (line) {
         case 0: return !provinceErrorRow_->isHidden();
-        case 3: return !detailErrorRow_->isHidden();
+        case 3: return detailError_->showsError();
         default: return !errors_[line]->text().isEmpty();
     }
 }

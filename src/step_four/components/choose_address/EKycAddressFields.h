@@ -5,6 +5,7 @@ class QLabel;
 
 namespace ekyc {
 
+class EKycFieldError;
 class EKycText;
 class EKycTextInput;
 
@@ -54,10 +55,10 @@ protected:
 
 private:
     EKycAddressBox* boxes_[3];
-    EKycText* errors_[4];
+    EKycText* errors_[3];  // under the province, district and ward boxes
     QWidget* provinceErrorRow_;
-    QWidget* detailErrorRow_;
     EKycTextInput* detail_;
+    EKycFieldError* detailError_;
 };
 
 }  // namespace ekyc
