@@ -6,34 +6,80 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTextLayout>
 
 #include "components/EKycColors.h"
 #include "components/EKycFonts.h"
+#include "components/EKycMediumText.h"
 #include "components/EKycScreen.h"
 #include "platform/ImageAssets.h"
 
 namespace ekyc {
 namespace {
 
-constexpr int kFieldHeight = 48;
-constexpr int kItemHeight = 48;
+constexpr int kFieldHeight = 48;  // at least: a label that wraps makes the field taller
+constexpr int kItemHeight = 48;   // the same for a row of the open list
+constexpr int kLabelPadding = 8;  // above and below a label that wraps
 constexpr int kSideGap = 16;
 constexpr int kArrow = 14;
 constexpr int kMenuPadding = 8;  // above the first and below the last item
 
 QFont itemFont() { return EKycFonts::font(EKycFonts::kMedium, 14); }
 
-void drawLabel(QPainter& painter, const QRect& area, int labelBoxWidth, const QString& label) {
-    const QRect box(area.left(), area.top(), qMin(area.width(), qMax(0, labelBoxWidth)), area.height());
+// How a label reads on screen. A tab (one purpose's wire text holds one between two words) is a word
+// space: the label wraps like any other, and the text itself stays as the caller gave it.
+QString readable(const QString& label) {
+    QString text = label;
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return text;
+}
+
+// The whole label broken into lines that fit `width`, at word boundaries where it can.
+QStringList wrap(const QString& label, int width) {
+    const QString text = readable(label);
+    QTextLayout layout(text, itemFont());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1, width));
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// The height the lines take, with room above for capitals with stacked marks.
+int linesHeight(int lines) {
+    const QFont font = itemFont();
+    return lines * QFontMetrics(font).lineSpacing() + stackedMarksOverflow(font);
+}
+
+// A field or row: its least height, or more for a label of several lines.
+int heightFor(const QString& label, int width, int least) {
+    return qMax(least, linesHeight(int(wrap(label, width).size())) + 2 * kLabelPadding);
+}
+
+// Draws the label's lines in `box` (as wide as the label may be), centred as a block.
+void drawLabel(QPainter& painter, const QRect& box, const QString& label) {
+    const QStringList lines = wrap(label, box.width());
     painter.setFont(itemFont());
     painter.setPen(colors::color(colors::kValue));
     const QFontMetrics metrics(painter.font());
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(label, Qt::ElideRight, box.width()));
+    const int overflow = stackedMarksOverflow(painter.font());
+    int y = box.top() + (box.height() - linesHeight(int(lines.size()))) / 2 + overflow;
+    for (const QString& line : lines) {
+        painter.drawText(QRect(box.left(), y, box.width(), metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += metrics.lineSpacing();
+    }
 }
 
 }  // namespace
 
-// The open list: one 48-px row per item, the chosen row placed over the field when there is room.
+// The open list: one row per item, 48 high or more for a label that wraps, the chosen row placed over
+// the field when there is room.
 class EKycDropDownButton::Menu : public QWidget {
 public:
     explicit Menu(EKycDropDownButton* owner) : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint), owner_(owner) {
@@ -44,18 +90,24 @@ public:
     }
 
     int itemAt(const QPoint& point) const {
-        const int row = (point.y() - kMenuPadding) / kItemHeight;
-        if (point.y() < kMenuPadding || row < 0 || row >= int(owner_->items_.size())) return -1;
-        return row;
+        for (int row = 0; row < int(owner_->items_.size()); ++row)
+            if (point.y() >= 0 && itemRect(row).contains(0, point.y())) return row;
+        return -1;
     }
-    QRect itemRect(int row) const { return {0, kMenuPadding + row * kItemHeight, width(), kItemHeight}; }
+    QRect itemRect(int row) const {
+        const int width = owner_->width();
+        int top = kMenuPadding;
+        for (int i = 0; i < row; ++i) top += owner_->itemHeight(i);
+        return {0, top, width, owner_->itemHeight(row)};
+    }
 
     void open() {
         const int count = int(owner_->items_.size());
-        const QSize size(owner_->width(), count * kItemHeight + 2 * kMenuPadding);
+        hovered_ = owner_->selectedIndex_;  // the list opens on the chosen item, also when opened again
+        const QSize size(owner_->width(), itemRect(count - 1).bottom() + 1 + kMenuPadding);
         QPoint topLeft = owner_->mapToGlobal(QPoint(0, 0));
         const int selected = qBound(0, owner_->selectedIndex_, qMax(0, count - 1));
-        topLeft.ry() -= kMenuPadding + selected * kItemHeight;
+        topLeft.ry() -= itemRect(selected).top();
         // Keep the list on the module's window.
         const QWidget* window = owner_->window();
         const QRect bounds(window->mapToGlobal(QPoint(0, 0)), window->size());
@@ -71,11 +123,11 @@ protected:
         painter.fillRect(rect(), Qt::white);
         painter.setPen(QColor(0, 0, 0, 40));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        const int labelBox = ekycScreenWidth(owner_) - 82;
         for (int row = 0; row < int(owner_->items_.size()); ++row) {
             const QRect area = itemRect(row);
             if (row == hovered_) painter.fillRect(area, QColor(0, 0, 0, 18));
-            drawLabel(painter, area.adjusted(kSideGap, 0, -kSideGap, 0), labelBox, owner_->items_[row].label);
+            drawLabel(painter, QRect(area.left() + kSideGap, area.top(), owner_->itemLabelWidth(), area.height()),
+                      owner_->items_[row].label);
         }
     }
     void mouseMoveEvent(QMouseEvent* event) override {
@@ -117,7 +169,9 @@ private:
 EKycDropDownButton::EKycDropDownButton(std::vector<EKycDropDownButtonModel> items, int selectedIndex,
                                        std::function<void(std::optional<int>)> onChanged, QWidget* parent)
     : QWidget(parent), items_(std::move(items)), selectedIndex_(selectedIndex), onChanged_(std::move(onChanged)) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -130,21 +184,56 @@ QString EKycDropDownButton::shownLabel() const {
     return items_[selectedIndex_].label;
 }
 
+QStringList EKycDropDownButton::shownLines() const { return wrap(shownLabel(), fieldLabelWidth(width())); }
+
+QStringList EKycDropDownButton::itemLines(int position) const {
+    if (position < 0 || position >= int(items_.size())) return {};
+    return wrap(items_[position].label, itemLabelWidth());
+}
+
+QRect EKycDropDownButton::itemRect(int position) const {
+    if (!menu_ || position < 0 || position >= int(items_.size())) return {};
+    return menu_->itemRect(position);
+}
+
 void EKycDropDownButton::setSelectedIndex(int index) {
     if (index == selectedIndex_) return;
     selectedIndex_ = index;
+    updateGeometry();  // another label may take another number of lines
     update();
 }
 
 void EKycDropDownButton::setItems(std::vector<EKycDropDownButtonModel> items) {
     if (menu_) menu_->close();
     items_ = std::move(items);
+    updateGeometry();
     update();
 }
 
 QWidget* EKycDropDownButton::menu() const { return menu_ && menu_->isVisible() ? menu_ : nullptr; }
 
-QSize EKycDropDownButton::sizeHint() const { return {ekycScreenWidth(this) - 2 * kSideGap, kFieldHeight}; }
+int EKycDropDownButton::fieldLabelWidth(int fieldWidth) const {
+    return qMax(1, qMin(fieldWidth - 2 * kSideGap - kArrow, ekycScreenWidth(this) - 82));
+}
+
+int EKycDropDownButton::itemLabelWidth() const {
+    return qMax(1, qMin(width() - 2 * kSideGap, ekycScreenWidth(this) - 82));
+}
+
+int EKycDropDownButton::itemHeight(int position) const {
+    return heightFor(items_[position].label, itemLabelWidth(), kItemHeight);
+}
+
+bool EKycDropDownButton::hasHeightForWidth() const { return true; }
+
+int EKycDropDownButton::heightForWidth(int width) const {
+    return heightFor(shownLabel(), fieldLabelWidth(width), kFieldHeight);
+}
+
+QSize EKycDropDownButton::sizeHint() const {
+    const int width = ekycScreenWidth(this) - 2 * kSideGap;
+    return {width, heightForWidth(width)};
+}
 
 QSize EKycDropDownButton::minimumSizeHint() const { return {2 * kSideGap + kArrow, kFieldHeight}; }
 
@@ -168,8 +257,7 @@ void EKycDropDownButton::paintEvent(QPaintEvent*) {
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
 
-    const QRect labelArea(kSideGap, 0, qMax(0, width() - 2 * kSideGap - kArrow), height());
-    drawLabel(painter, labelArea, ekycScreenWidth(this) - 82, shownLabel());
+    drawLabel(painter, QRect(kSideGap, 0, fieldLabelWidth(width()), height()), shownLabel());
     const QRect arrow(width() - kSideGap - kArrow, (height() - kArrow) / 2, kArrow, kArrow);
     const QPixmap image =
         ImageAssets::pixmap(QStringLiteral("assets/images/ic_arrow_down.png"), arrow.size(), devicePixelRatioF());

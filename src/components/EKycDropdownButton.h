@@ -1,5 +1,7 @@
 #pragma once
+#include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -17,7 +19,8 @@ struct EKycDropDownButtonModel {
 // A bordered single-choice list that takes the remaining width of its row or column. It keeps no
 // selection of its own: choosing an item calls `onChanged` with that item's `id`, and the caller
 // stores the index and shows it with setSelectedIndex(). An index outside the items shows an empty
-// field.
+// field. Labels show whole, wrapped within the screen width less 82: the field and a row of the list
+// are 48 high, or taller for a label of several lines. A tab in a label reads as a word space.
 class EKycDropDownButton : public QWidget {
     Q_OBJECT
 public:
@@ -32,9 +35,15 @@ public:
     void setItems(std::vector<EKycDropDownButtonModel> items);
     // The label shown in the closed field.
     QString shownLabel() const;
-    // The open menu, or null while closed.
+    // The lines the closed field draws its label in, and those of an item in the open list.
+    QStringList shownLines() const;
+    QStringList itemLines(int position) const;
+    // The open menu, or null while closed, and where an item's row lies in it.
     QWidget* menu() const;
+    QRect itemRect(int position) const;
 
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -48,6 +57,10 @@ protected:
 
 private:
     void choose(int position);
+    // How wide a label may be in the field (of a given width) and in a row of the list.
+    int fieldLabelWidth(int fieldWidth) const;
+    int itemLabelWidth() const;
+    int itemHeight(int position) const;
 
     std::vector<EKycDropDownButtonModel> items_;
     int selectedIndex_;

@@ -214,6 +214,76 @@ TEST_F(WidgetsTest, DropdownOutsideItsRangeShowsAnEmptyField) {
     EXPECT_EQ(empty->menu(), nullptr);
 }
 
+// Long labels show whole, in the closed field and in the open list: each wraps within the screen width
+// less 82, its row or field grows to hold its lines, and a tab reads as a word space. The items and
+// what a choice reports stay as given.
+TEST_F(WidgetsTest, DropdownShowsLongLabelsWholeOnSeveralLines) {
+    const std::vector<EKycDropDownButtonModel> purposes = {
+        {0, QStringLiteral("Các mục đích khác phục vụ đời sống"), "OTHER"},
+        {1, QStringLiteral("Nhận lương"), "SALARY"},
+        {2, QStringLiteral("Thanh toán, chuyển tiền, kinh doanh trong nước"), "NATIONAL_PAYMENT"},
+        {3, QStringLiteral("Thanh toán, chuyển tiền, kinh doanh\tquốc tế"), "INTERNATIONAL_PAYMENT"},
+        {4, QStringLiteral("Quản lý dòng tiền"), "CASH_FLOW"},
+    };
+    const QStringList readable = {"Các mục đích khác phục vụ đời sống", "Nhận lương",
+                                  "Thanh toán, chuyển tiền, kinh doanh trong nước",
+                                  "Thanh toán, chuyển tiền, kinh doanh quốc tế", "Quản lý dòng tiền"};
+    const QFontMetrics metrics(EKycFonts::font(EKycFonts::kMedium, 14));
+    const int labelWidth = 390 - 82;
+    const QColor fill(0xE7, 0xE6, 0xE6);
+    std::vector<std::optional<int>> changes;
+    test::Page page;
+    page.setMinimumHeight(600);
+    page.column->addSpacing(200);
+    auto* dropdown = page.add(new EKycDropDownButton(purposes, 2, [&](std::optional<int> id) { changes.push_back(id); }));
+    auto* below = page.add(new EKycMediumText(QStringLiteral("Tiếp tục")));
+    page.column->addStretch();
+    page.showLaidOut();
+
+    // The closed field: the domestic purpose on two lines, all of its ink inside the field.
+    const QStringList shown = dropdown->shownLines();
+    EXPECT_EQ(shown.join(' ').toStdString(), readable[2].toStdString());
+    EXPECT_GE(shown.size(), 2);
+    for (const QString& line : shown) EXPECT_LE(metrics.horizontalAdvance(line), labelWidth) << line.toStdString();
+    EXPECT_GE(dropdown->height(), int(shown.size()) * metrics.lineSpacing());
+    EXPECT_LE(dropdown->geometry().bottom(), below->geometry().top()) << "the field grows, the page makes room";
+    const QImage field = dropdown->grab().toImage();
+    EXPECT_GT(test::inkedRows(field, fill, QRect(16, 0, labelWidth, field.height())), metrics.height() + 4)
+        << "more than one line of text is drawn";
+    EXPECT_TRUE(dropdown->items()[3].label.contains('\t')) << "the text itself stays";
+
+    // The open list: every row holds its whole label, rows follow each other without overlapping.
+    dropdown->openMenu();
+    QWidget* menu = dropdown->menu();
+    ASSERT_TRUE(menu);
+    QApplication::processEvents();
+    const QImage list = menu->grab().toImage();
+    for (int i = 0; i < int(purposes.size()); ++i) {
+        SCOPED_TRACE(i);
+        const QStringList lines = dropdown->itemLines(i);
+        EXPECT_EQ(lines.join(' ').toStdString(), readable[i].toStdString());
+        const QRect row = dropdown->itemRect(i);
+        EXPECT_GE(row.height(), 48);
+        EXPECT_GE(row.height(), int(lines.size()) * metrics.lineSpacing());
+        if (i > 0) EXPECT_EQ(row.top(), dropdown->itemRect(i - 1).bottom() + 1);
+        const int ink = test::inkedRows(list, Qt::white, QRect(16, row.top(), labelWidth, row.height()));
+        if (lines.size() > 1) EXPECT_GT(ink, metrics.height() + 4) << "a wrapped label draws its lines";
+    }
+    EXPECT_GE(dropdown->itemLines(2).size(), 2);
+    EXPECT_EQ(menu->height(), dropdown->itemRect(4).bottom() + 1 + 8);
+    test::saveScreenshot(menu, QStringLiteral("dropdown_long_labels_open"));
+    test::saveScreenshot(&page, QStringLiteral("dropdown_long_labels_closed"));
+    // A tap in the lower half of a tall row chooses that row.
+    const QRect domestic = dropdown->itemRect(2);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(40, domestic.bottom() - 4));
+    EXPECT_EQ(changes, std::vector<std::optional<int>>{2});
+    // The international purpose, whose tab reads as a space, fits one line: the field is 48 again.
+    dropdown->setSelectedIndex(3);
+    QApplication::processEvents();
+    EXPECT_EQ(dropdown->shownLines().join('|').toStdString(), readable[3].toStdString()) << "one line";
+    EXPECT_EQ(dropdown->height(), 48);
+}
+
 // ---- EKycRadio
 
 TEST_F(WidgetsTest, RadioShowsItsStateAndTheWholeRowTaps) {

@@ -12,6 +12,7 @@
 #include "app/StepRouter.h"
 #include "components/EKycButtonAction.h"
 #include "components/EKycDropdownButton.h"
+#include "components/EKycFonts.h"
 #include "components/EKycTextInput.h"
 #include "platform/LoadingOverlay.h"
 #include "step_four/EKycStepFourPointOne.h"
@@ -170,6 +171,41 @@ TEST_F(PersonalDetailsScreen, ALeadWithoutGenderOrAddressShowsNothingChosenAndTh
     EXPECT_TRUE(showsWhiteBorder(detail));
 }
 
+// Every purpose reads whole, in the list and once chosen; the domestic and the international ones
+// differ on screen, and the request carries the chosen purpose's code.
+TEST_F(PersonalDetailsScreen, EachPurposeShowsWholeAndGoesIntoTheRequestAsItsCode) {
+    signIn();
+    open();
+    auto* purpose = need<EKycDropDownButton>("purpose");
+    ASSERT_TRUE(purpose);
+    const auto& purposes = EKycStepFourNotifier::accountPurposes();
+    for (int i = int(purposes.size()) - 1; i >= 0; --i) {
+        const QString label = QString::fromUtf8(purposes[size_t(i)].label);
+        SCOPED_TRACE(label.toStdString());
+        const QString readable = QString(label).replace('\t', ' ');
+        show(purpose);
+        click(purpose);
+        ASSERT_TRUE(purpose->menu());
+        QApplication::processEvents();
+        EXPECT_EQ(purpose->itemLines(i).join(' ').toStdString(), readable.toStdString()) << "whole in the list";
+        if (i == 3) saveScreenshot(purpose->menu(), "step_four_point_one_purposes_open");
+        QTest::mouseClick(purpose->menu(), Qt::LeftButton, {}, purpose->itemRect(i).center());
+        EXPECT_FALSE(purpose->menu());
+        QApplication::processEvents();
+        EXPECT_EQ(four().selectedUsesIndex(), i);
+        EXPECT_EQ(four().fourPointOneRequestModel().uses, QString::fromLatin1(purposes[size_t(i)].code));
+        EXPECT_EQ(purpose->shownLabel().toStdString(), label.toStdString()) << "the text itself stays";
+        const QStringList lines = purpose->shownLines();
+        EXPECT_EQ(lines.join(' ').toStdString(), readable.toStdString()) << "whole once chosen";
+        EXPECT_GE(purpose->height(), int(lines.size()) * QFontMetrics(EKycFonts::font(EKycFonts::kMedium, 14)).lineSpacing());
+        if (i == 2 || i == 3) {
+            if (i == 2) EXPECT_GE(lines.size(), 2) << "wraps on a phone's width";
+            show(purpose);
+            shot(i == 2 ? "step_four_point_one_purpose_domestic" : "step_four_point_one_purpose_international");
+        }
+    }
+}
+
 TEST_F(PersonalDetailsScreen, AnotherCurrentAddressIsChosenOnTheListPagesAndSent) {
     signIn();
     open();
@@ -204,7 +240,7 @@ TEST_F(PersonalDetailsScreen, AnotherCurrentAddressIsChosenOnTheListPagesAndSent
     show(purpose);
     click(purpose);
     ASSERT_TRUE(purpose->menu());
-    QTest::mouseClick(purpose->menu(), Qt::LeftButton, {}, QPoint(40, 8 + 48 + 24));  // the second purpose
+    QTest::mouseClick(purpose->menu(), Qt::LeftButton, {}, purpose->itemRect(1).center());  // the second purpose
     EXPECT_EQ(purpose->shownLabel(), "Nhận lương");
     shot("step_four_point_one_current_address");
 
