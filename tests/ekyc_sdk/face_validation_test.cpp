@@ -407,6 +407,25 @@ TEST_F(FaceValidationTest, HeadTurnComesFromTheEarEyeMouthTriangles) {
     EXPECT_NEAR(detections[0].percent, 55.56, 0.05);
 }
 
+// A camera switch while a frame is in the worker: that frame's head turn keeps the sign of the camera that
+// filmed it; the next frame's takes the new camera's.
+TEST_F(FaceValidationTest, HeadTurnOfAFrameFollowsTheCameraThatFilmedIt) {
+    auto validation = makeReady();
+    FakeFace face;
+    face.keypoints = {{0.4, 0.4}, {0.7, 0.4}, {0.5, 0.5}, {0.5, 0.7}, {0.2, 0.4}, {0.8, 0.4}};
+    models.detector->expectRequest({face}, {face});
+    validation->runDetect(std::make_shared<const CameraImage>(portraitFrame()));
+    // Replies are handled on this thread, so none has been yet.
+    validation->changeCamera({"back", CameraLensDirection::back, 90});
+    ASSERT_TRUE(waitUntil([&] { return detections.size() == 1; }));
+    EXPECT_NEAR(detections[0].percent, 55.56, 0.05) << "the front camera's sign on iOS";
+
+    models.detector->expectRequest({face}, {face});
+    offer(*validation, portraitFrame());
+    ASSERT_TRUE(waitUntil([&] { return detections.size() == 2; }));
+    EXPECT_NEAR(detections[1].percent, -55.56, 0.05) << "the back camera's sign";
+}
+
 TEST(FaceValidationMath, TriangleAreas) {
     EXPECT_DOUBLE_EQ(FaceValidation::triangleArea(0, 0, 4, 0, 0, 3), 6);
     EXPECT_DOUBLE_EQ(FaceValidation::triangleArea(0, 1, 1, 0, 2, 2), 1.5);

@@ -19,7 +19,7 @@ DetectionReply FaceDetectionWork::run(const IsolateData& request) {
     std::optional<std::vector<Detection>> cropDetections = detector_->predict(UprightFramePart(*upright, cropRect));
     if (!fullDetections || !cropDetections) throw std::runtime_error("no detection interpreter");
     return DetectionReply{std::move(*fullDetections), UprightImage(frame, degrees), std::move(*cropDetections),
-                          UprightImage(frame, degrees, cropRect)};
+                          UprightImage(frame, degrees, cropRect), request.sdkConfig.cameraDescription};
 }
 
 void DetectIsolate::handleRequest(IsolateData& request) {

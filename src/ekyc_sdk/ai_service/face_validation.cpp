@@ -60,7 +60,8 @@ void FaceValidation::onMessage(IsolateMessage& message) {
 }
 
 void FaceValidation::onDetectionReply(DetectionReply& reply) {
-    faceDetectValidation(reply.fullDetections, reply.cropDetections, reply.cropImage);
+    // Judged with the camera that filmed the frame: the configuration may name another one by now.
+    faceDetectValidation(reply.fullDetections, reply.cropDetections, reply.cropImage, reply.camera);
     if (!isRecog_) {
         forRecogDetections_ = reply.fullDetections;
         forRecogFaceInCenterBox_ = reply.cropDetections;
@@ -80,7 +81,7 @@ void FaceValidation::onDetectionReply(DetectionReply& reply) {
 }
 
 void FaceValidation::faceDetectValidation(const std::vector<Detection>& full, const std::vector<Detection>& inCrop,
-                                          const UprightImage& crop) {
+                                          const UprightImage& crop, const CameraDescription& camera) {
     FaceValidationClass verdict;
     double percent = 0.0;
     if (full.size() > 1) {
@@ -91,7 +92,7 @@ void FaceValidation::faceDetectValidation(const std::vector<Detection>& full, co
         const std::vector<Landmark>& l = inCrop.front().landmarks;
         const double right = triangleArea(l[4].x, l[4].y, l[0].x, l[0].y, l[3].x, l[3].y);
         const double left = triangleArea(l[5].x, l[5].y, l[1].x, l[1].y, l[3].x, l[3].y);
-        percent = computePercent(left, right);
+        percent = computePercent(left, right, camera);
         verdict = FaceValidationClass::VALID;
     }
     if (faceDetectionCallback)
@@ -126,6 +127,10 @@ double FaceValidation::triangleArea(double x1, double y1, double x2, double y2, 
 }
 
 double FaceValidation::computePercent(double left, double right) const {
+    return computePercent(left, right, sdkConfig_.cameraDescription);
+}
+
+double FaceValidation::computePercent(double left, double right, const CameraDescription& camera) {
     const double v = (right / (left + right) - 0.5) / 0.3;
     double percent;
     if (v > 1)
@@ -134,7 +139,7 @@ double FaceValidation::computePercent(double left, double right) const {
         percent = -100;
     else
         percent = v * 100;
-    const bool flip = sdkConfig_.cameraDescription.lensDirection == CameraLensDirection::back || Platform::isAndroid();
+    const bool flip = camera.lensDirection == CameraLensDirection::back || Platform::isAndroid();
     return flip ? -percent : percent;
 }
 

@@ -36,8 +36,10 @@ public:
 
     // Area of the triangle (x1, y1), (x2, y2), (x3, y3): bounding box less the three corner triangles.
     static double triangleArea(double x1, double y1, double x2, double y2, double x3, double y3);
-    // Head turn in -100..100 from the left and right face areas; the sign follows the camera and platform.
+    // Head turn in -100..100 from the left and right face areas; the sign follows the platform and the
+    // camera, by default the one configured now.
     double computePercent(double left, double right) const;
+    static double computePercent(double left, double right, const CameraDescription& camera);
 
     FaceDetectionCallback faceDetectionCallback;
     FaceLivenessCallback faceLivenessCallback;
@@ -48,7 +50,7 @@ private:
     void onMessage(IsolateMessage& message);
     void onDetectionReply(DetectionReply& reply);
     void faceDetectValidation(const std::vector<Detection>& full, const std::vector<Detection>& inCrop,
-                              const UprightImage& crop);
+                              const UprightImage& crop, const CameraDescription& camera);
     void faceLivenessValidation(const std::optional<std::vector<float>>& scores);
 
     SdkConfig& sdkConfig_;

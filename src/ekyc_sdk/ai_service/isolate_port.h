@@ -9,16 +9,18 @@
 
 #include "ekyc_sdk/ai_service/models/detection.h"
 #include "ekyc_sdk/utils/upright_frame.h"
+#include "platform/CameraService.h"
 
 namespace ekyc::sdk {
 
 // Reply of the detection worker (tag 1). The full image and the crop are handed on as the frame they
-// convert from.
+// convert from; `camera` is the camera the request named, which filmed that frame.
 struct DetectionReply {
     std::vector<Detection> fullDetections;
     UprightImage fullImage;
     std::vector<Detection> cropDetections;
     UprightImage cropImage;
+    CameraDescription camera;
 };
 
 // Reply of the liveness worker (tag 2); no scores when there was no face to classify.
