@@ -107,6 +107,7 @@ TapIcon::TapIcon(const QString& asset, QSize size, std::function<void()> onTap, 
 
 void TapIcon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (!isEnabled()) painter.setOpacity(0.35);  // greyed out while it does nothing
     const QPixmap icon = ImageAssets::pixmap(asset_, size_, devicePixelRatioF());
     if (!icon.isNull()) painter.drawPixmap(rect(), icon);
 }

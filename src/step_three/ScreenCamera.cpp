@@ -14,6 +14,14 @@ void printCameraError(const std::exception& e) { Console::print(QStringLiteral("
 }  // namespace
 
 ScreenCamera::ScreenCamera(std::function<bool()> mayHold, ImageStreamListener onFrame, QObject* parent)
+    : ScreenCamera(
+          std::move(mayHold),
+          SourcedFrameListener([onFrame = std::move(onFrame)](const CameraFrame& frame, const CameraDescription&) {
+              onFrame(frame);
+          }),
+          parent) {}
+
+ScreenCamera::ScreenCamera(std::function<bool()> mayHold, SourcedFrameListener onFrame, QObject* parent)
     : QObject(parent), mayHold_(std::move(mayHold)), onFrame_(std::move(onFrame)) {}
 
 ScreenCamera::~ScreenCamera() {
@@ -69,7 +77,9 @@ QCoro::Task<void> ScreenCamera::open(CameraDescription description) {
     emit changed();
     if (!controller->value().isInitialized || controller->isDisposed()) co_return;
     try {
-        controller->startImageStream(onFrame_);
+        // Each frame goes out with the camera that delivers it, not the one asked for last.
+        controller->startImageStream(
+            [onFrame = onFrame_, source = controller->description()](const CameraFrame& frame) { onFrame(frame, source); });
     } catch (const CameraException& e) {
         printCameraError(e);
     }

@@ -15,7 +15,11 @@ namespace ekyc {
 class ScreenCamera : public QObject {
     Q_OBJECT
 public:
+    // A frame with the camera that filmed it.
+    using SourcedFrameListener = std::function<void(const CameraFrame& frame, const CameraDescription& source)>;
+
     ScreenCamera(std::function<bool()> mayHold, ImageStreamListener onFrame, QObject* parent = nullptr);
+    ScreenCamera(std::function<bool()> mayHold, SourcedFrameListener onFrame, QObject* parent = nullptr);
     ~ScreenCamera() override;
 
     // Releases the current camera, then opens `description` and starts its image stream. An opening
@@ -39,7 +43,7 @@ signals:
 
 private:
     std::function<bool()> mayHold_;
-    ImageStreamListener onFrame_;
+    SourcedFrameListener onFrame_;
     std::shared_ptr<CameraController> controller_;
     bool isInitialized_ = false;
     bool isOpening_ = false;
