@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 #include "apis/ApiHelper.h"
 #include "app/StepRouter.h"
@@ -23,6 +25,7 @@
 #include "step_four/components/checked_buttons/EKycCheckedButtons.h"
 #include "step_four/components/choose_address/EKycChooseAddress.h"
 #include "step_four/components/choose_address/EKycChooseAddressLoading.h"
+#include "step_three/EKycStepThreeLiveness.h"
 
 namespace ekyc {
 namespace {
@@ -353,10 +356,16 @@ void EKycStepFourPointOne::refresh() {
 
 void EKycStepFourPointOne::onBack() {
     EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_INFORMATION_BACK"));
-    // This page gives its place to the liveness screen, whatever shows above it for the moment.
+    // Back to the video page whose accepted video opened this page; a resumed lead, who came straight
+    // here, gets a new one in this page's place, whatever shows above it for the moment. Either way one
+    // video page stays.
     const BuildContext c = context();
     Route* own = route();
-    c.navigator().push(createStepScreen(c, {StepScreen::stepThreeLiveness, {}}));
+    const std::vector<Route*>& routes = c.navigator().routes();
+    const auto at = std::find(routes.begin(), routes.end(), own);
+    const bool openedByVideo = at != routes.end() && at != routes.begin() && (*std::prev(at))->content() &&
+                               qobject_cast<EKycStepThreeLiveness*>((*std::prev(at))->content());
+    if (!openedByVideo) c.navigator().push(createStepScreen(c, {StepScreen::stepThreeLiveness, {}}));
     if (own) c.navigator().removeRoute(own);
 }
 

@@ -72,7 +72,7 @@ private:
 
 EKycStepThreeLiveness::EKycStepThreeLiveness(BuildContext context) : EKycPage(context) {
     setObjectName(QStringLiteral("EKycStepThreeLiveness"));
-    flow_ = new LivenessFlow(context, this);
+    flow_ = new LivenessFlow(this);
     connect(flow_, &LivenessFlow::changed, this, &EKycStepThreeLiveness::refresh);
     build();
     flow_->start(context.screenSize());
@@ -172,6 +172,8 @@ void EKycStepThreeLiveness::refresh() {
     const int state = holder.saptureButtonState();
     recordButton_->setLoading(state == Holder::kProcessing);
     recordButton_->setUsable(state == Holder::kReady);
+    // A switch would end the recording and lose its film.
+    switch_->setEnabled(!flow_->isRecording());
     if (message_->text() != holder.livenessMessage()) {
         message_->setText(holder.livenessMessage());
         layoutStage();

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "apis/ApiHelper.h"
@@ -18,6 +20,7 @@
 #include "platform/Navigator.h"
 #include "platform/ScreenCall.h"
 #include "components/EKycAlertDialog.h"
+#include "components/EKycPage.h"
 #include "step_one/EKycStepOneNotifier.h"
 #include "step_three/EKycStepThreeLivenessInstruction.h"
 #include "step_three/EKycStepThreeLivenessNotifier.h"
@@ -77,18 +80,23 @@ void LivenessFlow::setTimeDivisorForTesting(int divisor) { timeDivisor = std::ma
 
 int LivenessFlow::scaled(int milliseconds) { return milliseconds / timeDivisor; }
 
-LivenessFlow::LivenessFlow(BuildContext context, const QWidget* page)
-    : context_(std::move(context)), page_(page), messageThrottler_(scaled(1000)),
+LivenessFlow::LivenessFlow(EKycPage* page)
+    : QObject(page), page_(page), context_(page->context()), messageThrottler_(scaled(1000)),
       buttonStateThrottler_(scaled(300)), guidanceThrottler_(scaled(1000)) {
     cameras_ = context_.read<EKycStepOneNotifier>().cameras();
     // The second camera (the front one on a phone) when there is one.
     selectedCameraIndex_ = cameras_.size() >= 2 ? 1 : 0;
-    camera_ = new ScreenCamera([this] { return !left_ && isTopPage(); },
-                               [this](const CameraFrame& frame) {
-                                   ++framesSeen_;
-                                   if (faceValidation_) faceValidation_->runDetect(frame);
-                               },
-                               this);
+    camera_ = new ScreenCamera(
+        [this] { return !left_ && isTopPage(); },
+        ScreenCamera::SourcedFrameListener([this](const CameraFrame& frame, const CameraDescription& source) {
+            ++framesSeen_;
+            if (!faceValidation_) return;
+            // The face check turns and mirrors each frame by the sensor and lens of the camera that filmed
+            // it, whatever camera was asked for since.
+            if (sdkConfig_.cameraDescription != source) faceValidation_->changeCamera(source);
+            faceValidation_->runDetect(frame);
+        }),
+        this);
     connect(camera_, &ScreenCamera::changed, this, &LivenessFlow::changed);
     timer_.setInterval(scaled(1000));
     connect(&timer_, &QTimer::timeout, this, &LivenessFlow::onTick);
@@ -207,9 +215,12 @@ QCoro::Task<void> LivenessFlow::startVideoRecording() {
     }
     if (controller->value().isRecordingVideo) co_return;
     isStartingRecording_ = true;
+    emit changed();
     QPointer<LivenessFlow> self(this);
     const ScopeExit done([self] {
-        if (self) self->isStartingRecording_ = false;
+        if (!self) return;
+        self->isStartingRecording_ = false;
+        emit self->changed();
     });
     const BuildContext own = context_;
     try {
@@ -402,14 +413,24 @@ void LivenessFlow::reopenCameraWhenOnTop() {
     });
 }
 
+bool LivenessFlow::isRecording() const {
+    if (isStartingRecording_) return true;
+    const int state = context_.read<Holder>().saptureButtonState();
+    return state == Holder::kRecording || state == Holder::kProcessing;
+}
+
+bool LivenessFlow::canSwitchCamera() const {
+    // One camera has nothing to switch to; a camera still opening is not interrupted, nor is a recording,
+    // whose film would be lost.
+    return cameras_.size() >= 2 && !left_ && !camera_->isOpening() && !isRecording();
+}
+
 void LivenessFlow::switchCamera() {
-    // One camera has nothing to switch to.
-    if (cameras_.size() < 2 || left_) return;
+    if (!canSwitchCamera()) return;
     camera_->hidePicture();
     selectedCameraIndex_ = selectedCameraIndex_ == 0 ? 1 : 0;
-    const CameraDescription camera = cameras_[std::size_t(selectedCameraIndex_)];
-    camera_->open(camera);
-    if (faceValidation_) faceValidation_->changeCamera(camera);
+    // The face check follows once the new camera's frames arrive.
+    camera_->open(cameras_[std::size_t(selectedCameraIndex_)]);
 }
 
 QCoro::Task<void> LivenessFlow::onClose() {
@@ -417,12 +438,18 @@ QCoro::Task<void> LivenessFlow::onClose() {
     QCoro::Task<void> releasing = camera_->release();
     co_await std::move(releasing);
     if (!self || left_) co_return;
-    // The video page makes way for a new instruction page.
+    // The video page makes way for the instruction page: the one that opened it, else a new one in its
+    // place. Either way one instruction page stays.
     const BuildContext root = AppConfig::instance().getBuildContext();
     Navigator& navigator = root.navigator();
     Route* own = pageRoute();
-    navigator.push(new EKycStepThreeLivenessInstruction(root));
-    if (own) navigator.removeRoute(own);
+    if (!own) co_return;
+    const std::vector<Route*>& routes = navigator.routes();
+    const auto at = std::find(routes.begin(), routes.end(), own);
+    const bool openedByInstruction = at != routes.begin() && (*std::prev(at))->content() &&
+                                     qobject_cast<EKycStepThreeLivenessInstruction*>((*std::prev(at))->content());
+    if (!openedByInstruction) navigator.push(new EKycStepThreeLivenessInstruction(root));
+    navigator.removeRoute(own);
 }
 
 void LivenessFlow::didChangeAppLifecycleState(Qt::ApplicationState state) {

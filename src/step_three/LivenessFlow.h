@@ -13,10 +13,9 @@
 #include "platform/CameraService.h"
 #include "step_three/ScreenCamera.h"
 
-class QWidget;
-
 namespace ekyc {
 
+class EKycPage;
 class Route;
 
 // The recording and guidance state machine of the liveness video page, without its widgets. Every camera
@@ -32,8 +31,9 @@ class Route;
 class LivenessFlow : public QObject {
     Q_OBJECT
 public:
-    // `page` is the video page the flow runs; `context` its build context.
-    LivenessFlow(BuildContext context, const QWidget* page);
+    // `page` is the video page the flow runs; the flow goes with it. The flow acts with the page's own
+    // build context, so what it awaits lives as long as the page's route, whoever opened the page.
+    explicit LivenessFlow(EKycPage* page);
     ~LivenessFlow() override;
 
     static inline const QString kNoCamera = QStringLiteral("Lỗi, không tìm thấy camera");
@@ -55,6 +55,10 @@ public:
                                  bool isValid, const QString& name, const QString& message, double percent);
 
     QCoro::Task<void> startVideoRecording();
+    // A recording is starting, filming or being uploaded.
+    bool isRecording() const;
+    // Whether the switch button acts now.
+    bool canSwitchCamera() const;
     void switchCamera();
     QCoro::Task<void> onClose();
     void didChangeAppLifecycleState(Qt::ApplicationState state);
@@ -98,8 +102,8 @@ private:
     // "Bỏ qua": the video page goes, uncovering the page below it.
     void leavePage();
 
+    const EKycPage* page_;
     BuildContext context_;
-    const QWidget* page_;
     std::vector<CameraDescription> cameras_;
     ScreenCamera* camera_ = nullptr;
     int failedAttempts_ = 0;

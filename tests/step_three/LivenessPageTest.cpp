@@ -17,6 +17,7 @@
 #include "step_three/CaptureWidgets.h"
 #include "step_two/EKycStepTwoNotifier.h"
 #include "step_two/fee_modal/FeeDetailModalNotifier.h"
+#include "support/CameraScreenProbe.h"
 #include "platform/Navigator.h"
 #include "platform/Platform.h"
 #include "utils/ScopeExit.h"
@@ -313,11 +314,14 @@ TEST_F(Liveness, TheSwitchTogglesTheCameraAndTheFaceChecksCamera) {
     ASSERT_TRUE(shown);
     click(need(QStringLiteral("switchCamera")));
     EXPECT_EQ(shown->selectedCameraIndex(), 0);
+    // The face check follows the camera once that camera's frames reach it.
     ASSERT_TRUE(waitForCamera());
+    ASSERT_TRUE(waitForFreshFrames(*shown));
     EXPECT_EQ(shown->controller()->description().name, QStringLiteral("virtual-back"));
     EXPECT_EQ(shown->sdkConfig().cameraDescription.name, QStringLiteral("virtual-back"));
     click(need(QStringLiteral("switchCamera")));
     ASSERT_TRUE(waitForCamera());
+    ASSERT_TRUE(waitForFreshFrames(*shown));
     EXPECT_EQ(shown->controller()->description().name, QStringLiteral("virtual-front"));
     EXPECT_EQ(shown->sdkConfig().cameraDescription.name, QStringLiteral("virtual-front"));
 }
@@ -331,9 +335,9 @@ TEST_F(Liveness, LeavingWhileRecordingStopsTheCheckTheCameraAndTheCountdown) {
     QPointer<EKycStepThreeLiveness> shown(page());
     QPointer<CameraController> camera(shown->controller());
     click(need(QStringLiteral("close")));
-    // A new instruction page takes the video page's place, over the one that opened it.
+    // Back to the instruction page that opened the video page; no second one.
     ASSERT_TRUE(waitForTop(QStringLiteral("EKycStepThreeLivenessInstruction")));
-    EXPECT_EQ(routeNames().count(QStringLiteral("EKycStepThreeLivenessInstruction")), 2);
+    EXPECT_EQ(routeNames().count(QStringLiteral("EKycStepThreeLivenessInstruction")), 1);
     EXPECT_FALSE(routeNames().contains(QStringLiteral("EKycStepThreeLiveness")));
     if (shown) {
         EXPECT_EQ(shown->faceValidation(), nullptr);
@@ -453,6 +457,7 @@ TEST_F(Liveness, TheFaceCheckNamesTheFilmingCameraOnAndroid) {
     for (int angle : expectedAngles) {
         SCOPED_TRACE(angle);
         ASSERT_TRUE(waitForCamera());
+        ASSERT_TRUE(waitForFreshFrames(*shown));
         const CameraDescription filming = shown->controller()->description();
         EXPECT_EQ(filming.sensorOrientation, angle);
         EXPECT_EQ(shown->sdkConfig().cameraDescription, filming);
