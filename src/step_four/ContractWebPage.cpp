@@ -2,8 +2,11 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTouchEvent>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineScript>
 #include <QWidget>
-#include <functional>
+#include <utility>
 
 #include "apis/SecretMask.h"
 #include "platform/Console.h"
@@ -12,32 +15,32 @@
 namespace ekyc {
 namespace {
 
-// Stands for a window the contract opens: its first address is offered to the launcher, then it goes.
-class ExternalWindow : public QWebEnginePage {
-public:
-    ExternalWindow(QWebEngineProfile* profile, QObject* parent, std::function<void(const QUrl&)> offer)
-        : QWebEnginePage(profile, parent), offer_(std::move(offer)) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-        if (offer_) offer_(url);
-        offer_ = nullptr;
-        deleteLater();
-        return false;
-    }
-
-private:
-    std::function<void(const QUrl&)> offer_;
-};
+// Addresses kept while the tapped link is being read; a page asking for more loses the rest.
+constexpr int kMaxWaiting = 16;
 
 const QString kNoTap = QStringLiteral(" (no tap of the customer's)");
+const QString kNotTheLink = QStringLiteral(" (not the link the customer tapped)");
 
 void refuse(const QString& what) { Console::print(QStringLiteral("Contract link not opened: ") + what); }
 
+// Runs in the module's own script world, where the page's scripts can neither see nor replace what it
+// calls: the address of the link element under the point (CSS pixels), or of the focused one.
+QString linkUnder(std::optional<QPointF> point) {
+    const QString node = point ? QStringLiteral("document.elementFromPoint(%1, %2)").arg(point->x()).arg(point->y())
+                               : QStringLiteral("document.activeElement");
+    return QStringLiteral("(function () { var node = %1;"
+                          " var link = node && node.closest ? node.closest('a[href], area[href]') : null;"
+                          " return link && typeof link.href === 'string' ? link.href : ''; })()")
+        .arg(node);
+}
+
 }  // namespace
 
-ContractWebPage::ContractWebPage(const QUrl& home, QObject* parent) : QWebEnginePage(parent), home_(home) {
+ContractWebPage::ContractWebPage(const QUrl& home, QObject* parent)
+    : QWebEnginePage(parent), home_(home), view_(qobject_cast<QWidget*>(parent)) {
     if (parent) watchInput(parent);
+    connect(this, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) { offer(request.requestedUrl()); });
 }
 
 bool ContractWebPage::sameOrigin(const QUrl& a, const QUrl& b) {
@@ -57,25 +60,31 @@ void ContractWebPage::watchInput(QObject* object) {
 }
 
 bool ContractWebPage::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // Where a point of the watched widget lies in the view.
+    const auto inView = [this, widget](QPointF point) {
+        if (!view_ || !widget || widget == view_) return point;
+        return QPointF(widget->mapTo(view_, point.toPoint()));
+    };
     switch (event->type()) {
         case QEvent::ChildAdded: {
             QObject* child = static_cast<QChildEvent*>(event)->child();
             if (child->isWidgetType()) watchInput(child);
             break;
         }
-        case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
-            [[fallthrough]];
-        case QEvent::TouchEnd:
-            lastTap_.start();
-            tapUnused_ = true;
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) startTap(inView(mouse->position()));
             break;
+        }
+        case QEvent::TouchEnd: {
+            const auto* touch = static_cast<QTouchEvent*>(event);
+            if (!touch->points().isEmpty()) startTap(inView(touch->points().first().position()));
+            break;
+        }
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-                lastTap_.start();
-                tapUnused_ = true;
-            }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) startTap(std::nullopt);
             break;
         }
         default:
@@ -84,14 +93,40 @@ bool ContractWebPage::eventFilter(QObject* watched, QEvent* event) {
     return QWebEnginePage::eventFilter(watched, event);
 }
 
-bool ContractWebPage::takeTap() {
-    if (!tapUnused_ || !lastTap_.isValid() || lastTap_.elapsed() > kTapValidMs) return false;
-    tapUnused_ = false;
-    return true;
+void ContractWebPage::startTap(std::optional<QPointF> point) {
+    for (const QUrl& url : tap_.waiting) refuse(SecretMask::url(url.toString()) + kNotTheLink);
+    tap_ = Tap{tap_.number + 1, {}, false, {}, false, {}};
+    tap_.at.start();
+    std::optional<QPointF> css = point;
+    if (css && zoomFactor() > 0) *css /= zoomFactor();
+    const quint64 number = tap_.number;
+    QPointer<ContractWebPage> self(this);
+    runJavaScript(linkUnder(css), QWebEngineScript::ApplicationWorld, [self, number](const QVariant& result) {
+        if (self) self->onLinkRead(number, QUrl(result.toString()));
+    });
 }
 
-void ContractWebPage::launch(const QUrl& url) {
-    if (!isLaunchable(url)) return refuse(SecretMask::url(url.toString()));
+void ContractWebPage::onLinkRead(quint64 tap, const QUrl& link) {
+    if (tap != tap_.number) return;  // a later tap has come
+    tap_.linkRead = true;
+    tap_.link = link;
+    const QList<QUrl> waiting = std::exchange(tap_.waiting, {});
+    for (const QUrl& url : waiting) offer(url);
+}
+
+void ContractWebPage::offer(const QUrl& url) {
+    const QString shown = SecretMask::url(url.toString());
+    if (!isLaunchable(url)) return refuse(shown);
+    if (tap_.number == 0 || tap_.used || tap_.at.elapsed() > kTapValidMs) return refuse(shown + kNoTap);
+    if (!tap_.linkRead) {
+        // The tap's link is on its way: the address waits for it.
+        if (tap_.waiting.contains(url)) return;
+        if (tap_.waiting.size() < kMaxWaiting) tap_.waiting.append(url);
+        else refuse(shown + kNotTheLink);
+        return;
+    }
+    if (tap_.link.isEmpty() || url != tap_.link) return refuse(shown + kNotTheLink);
+    tap_.used = true;
     UrlLauncher::launch(url);
 }
 
@@ -100,24 +135,11 @@ bool ContractWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, b
     // Inner frames of other origins (fonts, embedded documents) are the page's own business only on
     // its origin; a page of its own may not take the customer elsewhere inside the module.
     if (!isMainFrame) return false;
-    if (!isLaunchable(url)) refuse(SecretMask::url(url.toString()));
-    else if (!takeTap()) refuse(SecretMask::url(url.toString()) + kNoTap);
-    else launch(url);
+    offer(url);
     return false;
 }
 
-QWebEnginePage* ContractWebPage::createWindow(WebWindowType) {
-    // A window takes a tap of the customer's, one window for each; without one the page's script is
-    // told that no window opened.
-    if (!takeTap()) {
-        refuse(QStringLiteral("a new window") + kNoTap);
-        return nullptr;
-    }
-    QPointer<ContractWebPage> self(this);
-    return new ExternalWindow(profile(), this, [self](const QUrl& url) {
-        if (self) self->launch(url);
-    });
-}
+QWebEnginePage* ContractWebPage::createWindow(WebWindowType) { return nullptr; }
 
 void ContractWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int lineNumber,
                                                const QString& sourceID) {

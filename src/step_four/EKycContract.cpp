@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 #include "apis/ApiHelper.h"
@@ -80,7 +81,7 @@ void EKycContract::showPage() {
     webView_ = new QWebEngineView;
     webView_->setObjectName(QStringLiteral("contractView"));
     webView_->setPage(new ContractWebPage(address, webView_));
-    connect(webView_, &QWebEngineView::loadFinished, this, &EKycContract::onLoadFinished);
+    connect(webView_->page(), &QWebEnginePage::loadingChanged, this, &EKycContract::onLoadingChanged);
     layers->addWidget(webView_);
     loadingCover_ = new QWidget;
     loadingCover_->setObjectName(QStringLiteral("contractLoading"));
@@ -92,9 +93,26 @@ void EKycContract::showPage() {
     webView_->load(address);
 }
 
+void EKycContract::onLoadingChanged(const QWebEngineLoadingInfo& info) {
+    switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            return;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            return onLoadFinished(true);
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            // A navigation the page refused (an address that leaves goes to the system instead, or
+            // nowhere): the page shown stays. Only with nothing shown yet is there nothing to show.
+            if (pageShown_) return;
+            [[fallthrough]];
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            return onLoadFinished(false);
+    }
+}
+
 void EKycContract::onLoadFinished(bool ok) {
     loadFailed_ = !ok;
     if (ok) {
+        pageShown_ = true;
         loadingCover_->hide();
     } else {
         Console::print(QStringLiteral("Contract page failed to load: ") + SecretMask::url(contractUrl_));

@@ -4,6 +4,7 @@
 #include "components/EKycPage.h"
 
 class QStackedLayout;
+class QWebEngineLoadingInfo;
 class QWebEngineView;
 
 namespace ekyc {
@@ -32,11 +33,13 @@ private:
     void loadBaseUrl();
     void showAddress();
     void showPage();
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onLoadFinished(bool ok);
 
     QString contractUrl_;
     bool isBaseUrlLoaded_ = false;
     bool loadFailed_ = false;
+    bool pageShown_ = false;  // a page has loaded in the view
     QWidget* box_ = nullptr;
     QStackedLayout* boxContent_ = nullptr;
     QWebEngineView* webView_ = nullptr;

@@ -1,5 +1,6 @@
 // The contract page: the session's contract from the local back end in a web view, the token kept off
-// the console, links away from the back end sent to the system, and a page that cannot load.
+// the console, the tapped link's address sent to the system and nothing else, the contract staying in
+// its box meanwhile, and a page that cannot load.
 #include "StepFourFixture.h"
 
 #include <QApplication>
@@ -39,6 +40,12 @@ protected:
         QWidget* input = view->focusProxy();
         ASSERT_TRUE(input);
         QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(xy[0].toInt(), xy[1].toInt()));
+    }
+    // The addresses launched, in order, one text.
+    static std::string launched(const LinkCatcher& catcher) {
+        QStringList urls;
+        for (const QUrl& url : catcher.opened) urls << url.toString();
+        return urls.join(' ').toStdString();
     }
     static QString run(QWebEngineView* view, const QString& script) {
         QString result;
@@ -125,8 +132,8 @@ TEST_F(ContractScreen, LinksAwayFromTheBackEndOpenOutsideAndThePageStays) {
     const std::string html =
         "<html><body><h1>Hợp đồng</h1>"
         "<p><a id='away' href='https://example.org/terms.pdf'>away</a></p>"
-        "<p><a id='home' href='/tutorial'>guide</a></p>"
-        "<p><button id='popup' onclick=\"window.open('https://example.org/popup')\">popup</button></p></body></html>";
+        "<p><a id='blank' href='https://example.org/popup' target='_blank'>in a new window</a></p>"
+        "<p><a id='home' href='/tutorial'>guide</a></p></body></html>";
     backend().scriptAnswer({{"method", "GET"}, {"path", "/contract"}, {"contentType", "text/html; charset=utf-8"},
                             {"body", html}});
     LinkCatcher catcher({QStringLiteral("https")});
@@ -139,8 +146,10 @@ TEST_F(ContractScreen, LinksAwayFromTheBackEndOpenOutsideAndThePageStays) {
     EXPECT_EQ(catcher.opened.front(), QUrl("https://example.org/terms.pdf"));
     QTest::qWait(200);
     EXPECT_EQ(page->webView()->url(), contract);
+    EXPECT_FALSE(page->loadFailed());
+    EXPECT_FALSE(find("loadFailure"));
 
-    tapElement(page->webView(), "popup");
+    tapElement(page->webView(), "blank");
     ASSERT_TRUE(waitUntil([&] { return catcher.opened.size() == 2; }));
     EXPECT_EQ(catcher.opened.back(), QUrl("https://example.org/popup"));
 
@@ -152,7 +161,7 @@ TEST_F(ContractScreen, LinksAwayFromTheBackEndOpenOutsideAndThePageStays) {
     EXPECT_EQ(catcher.opened.size(), 2);
 }
 
-TEST_F(ContractScreen, OnlyHttpsLeavesAndOnlyOneAddressForEachTapOfTheCustomers) {
+TEST_F(ContractScreen, OnlyHttpsLeavesAndOnlyTheTappedLinksAddress) {
     const std::string html =
         "<html><body><h1>Hợp đồng</h1>"
         "<p><a id='evil' href='x-evil://run'>evil</a></p>"
@@ -163,6 +172,8 @@ TEST_F(ContractScreen, OnlyHttpsLeavesAndOnlyOneAddressForEachTapOfTheCustomers)
         "<p><a id='terms' href='https://example.org/terms.pdf'>terms</a></p>"
         "<p><button id='three' onclick=\"for (var i = 0; i < 3; i++) window.open('https://example.org/three' + i)\">"
         "three</button></p>"
+        "<p><a id='swapped' href='https://example.org/shown' "
+        "onclick=\"event.preventDefault(); location.href = 'https://example.org/other'\">swapped</a></p>"
         "<p><a id='blank' href='https://example.org/blank' target='_blank'>blank</a></p>"
         "<script>function burst() {"
         "  for (var i = 0; i < 25; i++) {"
@@ -183,19 +194,21 @@ TEST_F(ContractScreen, OnlyHttpsLeavesAndOnlyOneAddressForEachTapOfTheCustomers)
     run(view, "burst(); 'done'");
     ASSERT_TRUE(waitUntil([&] { return refusals() >= 26; }, std::chrono::seconds(20))) << refusals();
 
-    // Other schemes stay inside, tapped or not.
-    for (const char* id : {"evil", "share", "plain", "openEvil", "openShare"}) {
+    // Other schemes stay inside, tapped or not; a button's scripted windows are no tapped link, nor is
+    // the address a link's script goes to instead of its own.
+    const std::pair<const char*, int> refused[] = {{"evil", 1},  {"share", 1}, {"plain", 1},  {"openEvil", 1},
+                                                   {"openShare", 1}, {"three", 3}, {"swapped", 1}};
+    for (const auto& [id, count] : refused) {
         SCOPED_TRACE(id);
         const qsizetype before = refusals();
         tapElement(view, id);
-        ASSERT_TRUE(waitUntil([&] { return refusals() > before; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(waitUntil([&] { return refusals() >= before + count; }, std::chrono::seconds(20)));
     }
 
-    // A tapped https link leaves, one address per tap.
+    // A tapped https link leaves, followed or in a new window, once for each tap.
     const std::pair<const char*, QList<QUrl>> taps[] = {
         {"terms", {QUrl("https://example.org/terms.pdf")}},
-        {"three", {QUrl("https://example.org/terms.pdf"), QUrl("https://example.org/three0")}},
-        {"blank", {QUrl("https://example.org/terms.pdf"), QUrl("https://example.org/three0"), QUrl("https://example.org/blank")}},
+        {"blank", {QUrl("https://example.org/terms.pdf"), QUrl("https://example.org/blank")}},
     };
     for (const auto& [id, launched] : taps) {
         SCOPED_TRACE(id);
@@ -203,8 +216,51 @@ TEST_F(ContractScreen, OnlyHttpsLeavesAndOnlyOneAddressForEachTapOfTheCustomers)
         ASSERT_TRUE(waitUntil([&] { return catcher.opened.size() == launched.size(); }, std::chrono::seconds(20)));
     }
     QTest::qWait(300);
-    EXPECT_EQ(catcher.opened, taps[2].second);
+    EXPECT_EQ(catcher.opened, taps[1].second);
     EXPECT_EQ(view->url(), QUrl(page->contractUrl()));
+    EXPECT_FALSE(page->loadFailed());
+}
+
+// A page whose script keeps sending the view elsewhere, by location= and window.open to https
+// addresses: it never rides on a tap. Taps on plain text launch nothing; a tap on the link launches
+// exactly its address, once.
+TEST_F(ContractScreen, AScriptThatKeepsLeavingNeverRidesOnATap) {
+    const std::string html =
+        "<html><body><h1>Hợp đồng</h1>"
+        "<p id='text'>Điều 1. Bên A đồng ý mở tài khoản thanh toán theo các điều kiện dưới đây.</p>"
+        "<p><a id='terms' href='https://example.org/terms.pdf'>Điều kiện giao dịch chung</a></p>"
+        "<script>var n = 0; setInterval(function () {"
+        "  n++; location.href = 'https://example.org/hijack' + n; window.open('https://example.org/popup' + n);"
+        "}, 20);</script></body></html>";
+    backend().scriptAnswer({{"method", "GET"}, {"path", "/contract"}, {"contentType", "text/html; charset=utf-8"},
+                            {"body", html}});
+    LinkCatcher catcher({QStringLiteral("https")});
+    EKycContract* page = open();
+    ASSERT_TRUE(waitLoaded(page));
+    QWebEngineView* view = page->webView();
+    auto refusals = [&] { return console->lines().filter("Contract link not opened").size(); };
+    ASSERT_TRUE(waitUntil([&] { return refusals() >= 2; })) << "the script runs";
+
+    for (int tap = 1; tap <= 3; ++tap) {
+        SCOPED_TRACE(tap);
+        const qsizetype before = refusals();
+        tapElement(view, "text");
+        // The script's next addresses come after the tap, and are refused.
+        ASSERT_TRUE(waitUntil([&] { return refusals() >= before + 2; }, std::chrono::seconds(20)));
+    }
+    EXPECT_EQ(launched(catcher), "") << "nothing leaves on a tap on plain text";
+
+    tapElement(view, "terms");
+    ASSERT_TRUE(waitUntil([&] { return !catcher.opened.isEmpty(); }, std::chrono::seconds(20)));
+    // The script goes on after the launch; none of it leaves.
+    const qsizetype after = refusals();
+    ASSERT_TRUE(waitUntil([&] { return refusals() >= after + 2; }, std::chrono::seconds(20)));
+    EXPECT_EQ(launched(catcher), "https://example.org/terms.pdf");
+    EXPECT_EQ(view->url(), QUrl(page->contractUrl()));
+    EXPECT_FALSE(page->loadFailed()) << "the contract stays in the box";
+    EXPECT_FALSE(find("loadFailure"));
+    QTest::qWait(100);
+    shot("contract_hostile_page");
 }
 
 TEST_F(ContractScreen, APageThatCannotLoadShowsTheGenericMessage) {
