@@ -397,7 +397,11 @@ void LivenessFlow::openPersonalDetails() {
 }
 
 void LivenessFlow::reopenCameraWhenOnTop() {
-    if (left_ || !hasCamera()) return;
+    if (left_) return;
+    // The last recording's 00:00 would read as time already up.
+    countdown_ = kCountdownStart;
+    emit changed();
+    if (!hasCamera()) return;
     if (isTopPage()) {
         openSelectedCamera();
         return;

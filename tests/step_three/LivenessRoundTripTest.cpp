@@ -143,6 +143,8 @@ protected:
     EKycStepThreeLiveness* backFromPersonalDetails() {
         click(need(QStringLiteral("back")));
         if (!waitForTop(kVideoPage)) return nullptr;
+        EXPECT_TRUE(waitUntil([this] { return page()->countdown() == LivenessFlow::kCountdownStart; }))
+            << "the page still shows the last recording's end";
         EXPECT_TRUE(waitForCamera());
         EXPECT_TRUE(waitUntil([this] { return page()->faceValidation() && page()->faceValidation()->isReady(); }));
         return page();
