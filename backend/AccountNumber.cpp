@@ -96,7 +96,7 @@ Reply AccountNumber::select(const Call& call, Lead& lead) const {
 Reply AccountNumber::release(const Call& call, Lead& lead) const {
     lead.accountNumber = ownAccountNumber(lead);
     lead.accountIsPhone = false;
-    lead.accountFee = "0";
+    lead.accountFee = std::to_string(0);  // a literal here trips a false -Wrestrict in GCC 12
     lead.type = "NORMAL";
     lead.offers.clear();
     touch(lead, "2");

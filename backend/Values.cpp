@@ -48,9 +48,17 @@ std::string maskPhone(const std::string& phone) {
 }
 
 std::string formatAmount(long long amount) {
-    std::string digits = std::to_string(amount);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
-    return digits;
+    // Written front to back: inserting into the digits in place trips a false -Wrestrict in GCC 12.
+    const std::string digits = std::to_string(amount);
+    const std::size_t first = digits[0] == '-' ? 1 : 0;
+    std::string grouped;
+    grouped.reserve(digits.size() + digits.size() / 3);
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        grouped.push_back(digits[i]);
+        const std::size_t left = digits.size() - 1 - i;
+        if (i >= first && left > 0 && left % 3 == 0) grouped.push_back(',');
+    }
+    return grouped;
 }
 
 bool sameSecret(const std::string& a, const std::string& b) {
