@@ -199,7 +199,9 @@ TEST_F(PersonalDetailsScreen, EachPurposeShowsWholeAndGoesIntoTheRequestAsItsCod
         EXPECT_EQ(lines.join(' ').toStdString(), readable.toStdString()) << "whole once chosen";
         EXPECT_GE(purpose->height(), int(lines.size()) * QFontMetrics(EKycFonts::font(EKycFonts::kMedium, 14)).lineSpacing());
         if (i == 2 || i == 3) {
-            if (i == 2) EXPECT_GE(lines.size(), 2) << "wraps on a phone's width";
+            if (i == 2) {
+                EXPECT_GE(lines.size(), 2) << "wraps on a phone's width";
+            }
             show(purpose);
             shot(i == 2 ? "step_four_point_one_purpose_domestic" : "step_four_point_one_purpose_international");
         }
