@@ -27,6 +27,14 @@ namespace {
 const QString kRequestTag = QStringLiteral("API_REQUEST: ");
 const QString kResponseTag = QStringLiteral("API_RESPONSE: ");
 
+// A body stops a little short of the console's bound, so that its tag and the note of what was left
+// out share its line; masking comes before the cut, and no masked copy of a long answer is made whole.
+constexpr qsizetype kPrintedBodyChars = Console::kMaxLineChars - 128;
+
+void printBody(const QString& tag, const QString& body) {
+    Console::print(tag + SecretMask::body(body, kPrintedBodyChars));
+}
+
 // A header value cannot carry a line break; one from the configuration must not add headers.
 // An empty value is still sent (a null one would drop the header).
 QByteArray headerValue(const QString& value) {
@@ -81,7 +89,7 @@ QCoro::Task<ApiResponse> sendGet(QString path, bool logAnswer) {
     QCoro::Task<ApiResponse> sending = exchange(request, verb, noBody, limits);
     ApiResponse response = co_await std::move(sending);
     if (owner.isGone()) throw ScreenGone();
-    if (logAnswer) Console::print(kResponseTag + SecretMask::body(response.body()));
+    if (logAnswer) printBody(kResponseTag, response.body());
     const BaseResponseModel envelope = readEnvelope(response);
     if (envelope.status == QLatin1String("FAIL")) ToastHelper::showError(envelope.message);
     co_return response;
@@ -93,7 +101,7 @@ QCoro::Task<ApiResponse> sendPost(QString path, std::optional<QString> body) {
     const QString address = api.getUrl() + path;
     const QNetworkRequest request = makeRequest(address, api.getHeader());
     Console::print(kRequestTag + SecretMask::url(address));
-    if (body) Console::print(kRequestTag + SecretMask::body(*body));
+    if (body) printBody(kRequestTag, *body);
     // No conditional expression here: inside a coroutine GCC 12 destroys its temporary twice, which
     // frees the body's buffer while the request still reads it.
     QByteArray payload;
@@ -104,8 +112,8 @@ QCoro::Task<ApiResponse> sendPost(QString path, std::optional<QString> body) {
     ApiResponse response = co_await std::move(sending);
     if (owner.isGone()) throw ScreenGone();
     const BaseResponseModel envelope = readEnvelope(response);
-    Console::print(kResponseTag + SecretMask::body(response.body()));
-    Console::print(kResponseTag + SecretMask::text(envelope.message));
+    printBody(kResponseTag, response.body());
+    Console::print(kResponseTag + SecretMask::text(envelope.message, kPrintedBodyChars));
     if (response.statusCode != 200)
         ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
     else if (envelope.status == QLatin1String("FAIL"))
@@ -132,7 +140,7 @@ QCoro::Task<ApiResponse> sendFile(QString path, QString file, QString fileName, 
     QCoro::Task<ApiResponse> sending = exchange(request, verb, multipart.bytes, limits);
     ApiResponse response = co_await std::move(sending);
     if (owner.isGone()) throw ScreenGone();
-    Console::print(kResponseTag + SecretMask::body(response.body()));
+    printBody(kResponseTag, response.body());
     if (response.statusCode != 200) ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
     co_return response;
 }

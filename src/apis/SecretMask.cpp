@@ -1,66 +1,101 @@
 #include "apis/SecretMask.h"
 
 #include <QRegularExpression>
-#include <array>
+#include <algorithm>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
+
+#include "platform/Console.h"
 
 namespace ekyc {
 namespace {
 
 enum class Masking { none, whole, allButLastThree, longNumbers };
 
-struct MaskedMember {
-    const char* name;
-    Masking masking;
-};
+bool containsAny(const QString& name, std::initializer_list<const char*> fragments) {
+    return std::any_of(fragments.begin(), fragments.end(), [&](const char* f) { return name.contains(QLatin1String(f)); });
+}
+bool isAnyOf(const QString& name, std::initializer_list<const char*> names) {
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == QLatin1String(n); });
+}
+bool startsWithAny(const QString& name, std::initializer_list<const char*> prefixes) {
+    return std::any_of(prefixes.begin(), prefixes.end(), [&](const char* p) { return name.startsWith(QLatin1String(p)); });
+}
 
-constexpr std::array<MaskedMember, 27> kMaskedMembers = {{
+// Names and addresses of places and of the bank's branches and products are public: the province
+// and branch lists, the chosen delivery branch, a card's product name.
+bool isPublicPlaceOrProduct(const QString& name) {
+    return name.contains(QLatin1String("branch")) ||
+           startsWithAny(name, {"province", "district", "ward", "card", "laststep"});
+}
+
+// By family rather than by exact spelling, so that a member the back end adds keeps its data off the
+// console. `name` is in lower case.
+Masking maskingOfLowerCase(const QString& name) {
+    if (name.isEmpty()) return Masking::none;
+    if (name == QLatin1String("message")) return Masking::longNumbers;
     // Secrets.
-    {"jwt", Masking::whole},
-    {"otp", Masking::whole},
-    {"sessionToConfirmed", Masking::whole},
-    {"sessionId", Masking::whole},
-    {"answerQuestion", Masking::whole},
-    // The customer's names, birth date, addresses, e-mail and user names.
-    {"name", Masking::whole},
-    {"fullName", Masking::whole},
-    {"t24FullName", Masking::whole},
-    {"nameInCard", Masking::whole},
-    {"dob", Masking::whole},
-    {"address", Masking::whole},
-    {"home", Masking::whole},
-    {"addressReceiveCard", Masking::whole},
-    {"email", Masking::whole},
-    {"emailRegisterZuv", Masking::whole},
-    {"vekUserName", Masking::whole},
-    {"userNameRegisterZuv", Masking::whole},
+    if (containsAny(name, {"token", "jwt", "otp", "session", "password", "passcode", "answer", "authorization"}))
+        return Masking::whole;
+    // The identity card's own details, birth date and e-mail.
+    if (isAnyOf(name, {"dob", "doe"}) || containsAny(name, {"issue", "expir", "nationality", "origin", "birth", "mail"}))
+        return Masking::whole;
     // Numbers that identify the customer: enough is left to tell them apart.
-    {"phone", Masking::allButLastThree},
-    {"phoneInput", Masking::allButLastThree},
-    {"phoneDB", Masking::allButLastThree},
-    {"phoneT24", Masking::allButLastThree},
-    {"pid", Masking::allButLastThree},
-    {"accountNumber", Masking::allButLastThree},
-    {"van", Masking::allButLastThree},
-    {"debitCardNumber", Masking::allButLastThree},
-    {"cif", Masking::allButLastThree},
-    {"message", Masking::longNumbers},
-}};
+    if (containsAny(name, {"phone", "mobile", "number", "passport", "identity", "cccd", "cmnd"}) ||
+        isAnyOf(name, {"pid", "cif", "van"}) || name.endsWith(QLatin1String("idno")) ||
+        name.endsWith(QLatin1String("cardno")) || name.endsWith(QLatin1String("accountno")))
+        return Masking::allButLastThree;
+    // Names (user names included) and addresses: the permanent, current and card-delivery ones whole.
+    if (isPublicPlaceOrProduct(name)) return Masking::none;
+    if (containsAny(name, {"name", "address", "home", "street"}) || startsWithAny(name, {"residential", "current"}))
+        return Masking::whole;
+    return Masking::none;
+}
 
-// Every member of the customer's permanent, current and card-delivery addresses.
-constexpr std::array<const char*, 3> kAddressPrefixes = {"residential", "current", "receiveAtHome"};
+// No real member name is longer; a longer key is read as no member of the lists.
+constexpr qsizetype kLongestMemberName = 256;
 
 // A phone number has 10 digits, an identity-document number 9 or 12.
 constexpr qsizetype kLongNumber = 9;
 
-Masking maskingOf(const QString& member) {
-    if (member.isEmpty()) return Masking::none;
-    for (const MaskedMember& m : kMaskedMembers)
-        if (member == QLatin1String(m.name)) return m.masking;
-    for (const char* prefix : kAddressPrefixes)
-        if (member.startsWith(QLatin1String(prefix))) return Masking::whole;
-    return Masking::none;
-}
+// The masked text, up to its bound. Pieces go in whole or not at all, except text shown as it is,
+// which may be cut anywhere.
+class BoundedText {
+public:
+    explicit BoundedText(qsizetype maxChars) : max_(maxChars) {}
+
+    bool full() const { return full_; }
+    qsizetype room() const { return full_ ? 0 : max_ - out_.size(); }
+    // Appends `piece` whole; false (and nothing more goes in) when it does not fit.
+    bool add(QStringView piece) {
+        if (piece.size() > room()) return stop();
+        out_ += piece;
+        return true;
+    }
+    // Appends as much of `plain` as fits, never half a surrogate pair; returns how much went in.
+    qsizetype addPlain(QStringView plain) {
+        qsizetype count = qMin(plain.size(), room());
+        if (count < plain.size()) {
+            if (count > 0 && plain[count - 1].isHighSurrogate()) --count;
+            stop();
+        }
+        out_ += plain.left(count);
+        return count;
+    }
+    bool stop() {
+        full_ = true;
+        return false;
+    }
+    QString finish(qsizetype leftOut) {
+        if (leftOut > 0) out_ += Console::leftOutNote(leftOut);
+        return std::move(out_);
+    }
+
+private:
+    qsizetype max_;
+    bool full_ = false;
+    QString out_;
+};
 
 // An image or other binary value sent as text: at least this long, and only base64 characters.
 constexpr qsizetype kLongBase64 = 256;
@@ -137,9 +172,62 @@ QString base64Token(QStringView token) {
 
 bool isSpace(QChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+bool isAsciiLetterOrDigit(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
+}
+bool isEmailLocalChar(QChar c) {
+    return isAsciiLetterOrDigit(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
+}
+bool isDomainLabelChar(QChar c) { return isAsciiLetterOrDigit(c) || c == '-'; }
+
+// Length of the e-mail address that starts at `begin` (a local part, "@", and a domain of two labels
+// or more), or 0.
+qsizetype emailAt(QStringView text, qsizetype begin) {
+    qsizetype at = begin;
+    while (at < text.size() && isEmailLocalChar(text[at])) ++at;
+    if (at == begin || at >= text.size() || text[at] != '@') return 0;
+    qsizetype end = at + 1;
+    int labels = 0;
+    for (qsizetype i = end;; ++i) {
+        const qsizetype labelStart = i;
+        while (i < text.size() && isDomainLabelChar(text[i])) ++i;
+        if (i == labelStart) break;
+        ++labels;
+        end = i;
+        if (i >= text.size() || text[i] != '.') break;
+    }
+    return labels >= 2 ? end - begin : 0;
+}
+
+// Appends `text` with e-mail addresses, long base64 runs and long numbers hidden, unit by unit while the
+// units fit; returns how much of `text` went in.
+qsizetype appendFreeText(QStringView text, BoundedText& out) {
+    qsizetype i = 0;
+    QString unit;
+    while (i < text.size()) {
+        qsizetype next = i;
+        const bool wordStart = i == 0 || !isEmailLocalChar(text[i - 1]);
+        if (const qsizetype email = wordStart ? emailAt(text, i) : 0) {
+            unit = QLatin1String(SecretMask::kMask);
+            next = i + email;
+        } else if (const qsizetype run = base64Run(text, i); run >= kLongBase64) {
+            unit = base64Summary(text.mid(i, run));
+            next = i + run;
+        } else {
+            next = i + qMax<qsizetype>(run, 1);
+            unit.clear();
+            appendWithLongNumbersHidden(unit, text.mid(i, next - i));
+        }
+        if (!out.add(unit)) return i;
+        i = next;
+    }
+    return i;
+}
+
 // End (one past the closing quote) of the string token starting at `begin`; the text's end
 // when it is unterminated.
-qsizetype stringEnd(const QString& text, qsizetype begin) {
+qsizetype stringEnd(QStringView text, qsizetype begin) {
     for (qsizetype i = begin + 1; i < text.size(); ++i) {
         if (text[i] == '\\')
             ++i;
@@ -150,7 +238,7 @@ qsizetype stringEnd(const QString& text, qsizetype begin) {
 }
 
 // End of the JSON value starting at `begin` (a string, a nested object or array, or a scalar).
-qsizetype valueEnd(const QString& text, qsizetype begin) {
+qsizetype valueEnd(QStringView text, qsizetype begin) {
     if (begin >= text.size()) return begin;
     const QChar first = text[begin];
     if (first == '"') return stringEnd(text, begin);
@@ -174,24 +262,31 @@ qsizetype valueEnd(const QString& text, qsizetype begin) {
 }
 
 // The member name a string token spells, with JSON escapes resolved.
-QString memberName(const QString& token) {
-    if (!token.contains(QLatin1Char('\\'))) return token.mid(1, token.size() - 2);
+QString memberName(QStringView token) {
+    if (!token.contains(QLatin1Char('\\'))) return token.mid(1, token.size() - 2).toString();
     try {
-        return QString::fromStdString(nlohmann::json::parse(token.toStdString()).get<std::string>());
+        return QString::fromStdString(nlohmann::json::parse(token.toString().toStdString()).get<std::string>());
     } catch (const nlohmann::json::exception&) {
         return {};
     }
 }
 
+Masking maskingOfKey(QStringView token) {
+    if (token.size() > kLongestMemberName + 2) return Masking::none;
+    return maskingOfLowerCase(memberName(token).toLower());
+}
+
+bool isFlag(QStringView token) { return token == QLatin1String("true") || token == QLatin1String("false"); }
+
 // A personal number's value token with all but its last three characters starred. Strings
 // and numbers keep their last three; anything else (null, an object) is hidden whole.
-QString lastThreeOnly(const QString& token) {
+QString lastThreeOnly(QStringView token) {
     QString value;
     if (token.startsWith(QLatin1Char('"'))) {
         const bool closed = token.size() > 1 && token.endsWith(QLatin1Char('"'));
-        value = closed ? memberName(token) : token.mid(1);
+        value = closed ? memberName(token) : token.mid(1).toString();
     } else if (!token.isEmpty() && (token[0].isDigit() || token[0] == QLatin1Char('-'))) {
-        value = token;
+        value = token.toString();
     } else {
         return QLatin1Char('"') + QLatin1String(SecretMask::kMask) + QLatin1Char('"');
     }
@@ -200,18 +295,16 @@ QString lastThreeOnly(const QString& token) {
     return QString::fromStdString(nlohmann::json(masked.toStdString()).dump());
 }
 
-// A message's value token with its long numbers starred; anything but a string stays as it is.
-QString longNumbersHidden(const QString& token) {
-    if (token.size() < 2 || !token.startsWith(QLatin1Char('"')) || !token.endsWith(QLatin1Char('"'))) return token;
-    return SecretMask::text(token);
+bool mayHoldJson(QStringView token) {
+    return token.size() >= 4 && (token.startsWith(QLatin1String("\"{")) || token.startsWith(QLatin1String("\"[")));
 }
 
 // A string token whose text is itself JSON (a result handed over as text) with that JSON masked;
 // an empty text when the token is anything else.
-QString nestedJsonMasked(const QString& token) {
-    if (token.size() < 4 || !(token.startsWith(QLatin1String("\"{")) || token.startsWith(QLatin1String("\"[")))) return {};
+QString nestedJsonMasked(QStringView token) {
+    if (!mayHoldJson(token)) return {};
     try {
-        const std::string inner = nlohmann::json::parse(token.toStdString()).get<std::string>();
+        const std::string inner = nlohmann::json::parse(token.toString().toStdString()).get<std::string>();
         if (!nlohmann::json::accept(inner)) return {};
         const QString masked = SecretMask::body(QString::fromStdString(inner));
         return QString::fromStdString(nlohmann::json(masked.toStdString()).dump());
@@ -220,76 +313,101 @@ QString nestedJsonMasked(const QString& token) {
     }
 }
 
+// Walks a JSON text once, copying what is shown as it is and putting masked forms in place of the
+// values of personal members, until the bound is reached.
+class BodyMasker {
+public:
+    BodyMasker(QStringView text, qsizetype maxChars) : text_(text), out_(maxChars) {}
+
+    QString run() {
+        qsizetype i = 0;
+        while (i < text_.size() && !out_.full()) {
+            if (i - shown_ > out_.room()) break;  // the text shown as it is already fills the bound
+            if (text_[i] != '"') {
+                ++i;
+                continue;
+            }
+            const qsizetype tokenEnd = stringEnd(text_, i);
+            qsizetype colon = tokenEnd;
+            while (colon < text_.size() && isSpace(text_[colon])) ++colon;
+            const QStringView token = text_.mid(i, tokenEnd - i);
+            if (colon < text_.size() && text_[colon] == ':')
+                i = member(token, colon);
+            else
+                i = value(i, token);
+        }
+        if (!out_.full()) showUpTo(text_.size());
+        return out_.finish(text_.size() - shown_);
+    }
+
+private:
+    // A value that is no personal member's: a long base64 value is summarised, JSON held as text masked.
+    qsizetype value(qsizetype begin, QStringView token) {
+        const qsizetype end = begin + token.size();
+        QString summary = base64Token(token);
+        if (summary.isEmpty() && mayHoldJson(token)) {
+            if (token.size() > out_.room()) return stopAt(begin);  // cannot be masked and shown whole
+            summary = nestedJsonMasked(token);
+        }
+        if (!summary.isEmpty()) replace(begin, end, summary);
+        return end;
+    }
+
+    // The member whose name is `key`; returns where the walk goes on.
+    qsizetype member(QStringView key, qsizetype colon) {
+        const Masking masking = maskingOfKey(key);
+        if (masking == Masking::none) return colon;
+        qsizetype begin = colon + 1;
+        while (begin < text_.size() && isSpace(text_[begin])) ++begin;
+        const qsizetype end = valueEnd(text_, begin);
+        const QStringView token = text_.mid(begin, end - begin);
+        if (isFlag(token)) return end;
+        switch (masking) {
+            case Masking::whole: replace(begin, end, QStringLiteral("\"%1\"").arg(QLatin1String(SecretMask::kMask))); break;
+            case Masking::allButLastThree:
+                if (token.size() > out_.room()) return stopAt(begin);
+                replace(begin, end, lastThreeOnly(token));
+                break;
+            case Masking::longNumbers:
+                if (!token.startsWith(QLatin1Char('"')) || !showUpTo(begin)) break;
+                shown_ = begin + appendFreeText(token, out_);
+                break;
+            case Masking::none: break;
+        }
+        return end;
+    }
+
+    // Copies the text from where the output stands to `end` as it is; false once the bound is reached.
+    bool showUpTo(qsizetype end) {
+        shown_ += out_.addPlain(text_.mid(shown_, end - shown_));
+        return !out_.full();
+    }
+    // Puts `masked` in place of the text from `begin` to `end`, or stops before it when it does not fit.
+    void replace(qsizetype begin, qsizetype end, QStringView masked) {
+        if (showUpTo(begin) && out_.add(masked)) shown_ = end;
+    }
+    qsizetype stopAt(qsizetype begin) {
+        showUpTo(begin);
+        out_.stop();
+        return begin;
+    }
+
+    QStringView text_;
+    BoundedText out_;
+    qsizetype shown_ = 0;  // the text before it is in the output
+};
+
 }  // namespace
 
-QString SecretMask::text(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const qsizetype run = base64Run(text, i);
-        if (run >= kLongBase64) {
-            out += base64Summary(QStringView(text).mid(i, run));
-            i += run;
-            continue;
-        }
-        const qsizetype next = i + qMax<qsizetype>(run, 1);
-        appendWithLongNumbersHidden(out, QStringView(text).mid(i, next - i));
-        i = next;
-    }
-    static const QRegularExpression email(QStringLiteral("[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+"));
-    out.replace(email, QLatin1String(kMask));
-    return out;
+QString SecretMask::text(const QString& text, qsizetype maxChars) {
+    BoundedText out(maxChars);
+    const qsizetype taken = appendFreeText(text, out);
+    return out.finish(text.size() - taken);
 }
 
 QString SecretMask::anyText(const QString& text) { return SecretMask::text(url(body(text))); }
 
-QString SecretMask::body(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    qsizetype copied = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        if (text[i] != '"') {
-            ++i;
-            continue;
-        }
-        const qsizetype keyEnd = stringEnd(text, i);
-        qsizetype colon = keyEnd;
-        while (colon < text.size() && isSpace(text[colon])) ++colon;
-        const Masking masking = colon < text.size() && text[colon] == ':'
-                                    ? maskingOf(memberName(text.mid(i, keyEnd - i)))
-                                    : Masking::none;
-        if (masking == Masking::none) {
-            const bool isValue = colon >= text.size() || text[colon] != ':';
-            QString summary;
-            if (isValue) summary = base64Token(QStringView(text).mid(i, keyEnd - i));
-            if (isValue && summary.isEmpty()) summary = nestedJsonMasked(text.mid(i, keyEnd - i));
-            if (!summary.isEmpty()) {
-                out += QStringView(text).mid(copied, i - copied);
-                out += summary;
-                copied = keyEnd;
-            }
-            i = keyEnd;
-            continue;
-        }
-        qsizetype value = colon + 1;
-        while (value < text.size() && isSpace(text[value])) ++value;
-        const qsizetype end = valueEnd(text, value);
-        out += QStringView(text).mid(copied, value - copied);
-        const QString token = text.mid(value, end - value);
-        switch (masking) {
-            case Masking::whole: out += QLatin1Char('"') + QLatin1String(kMask) + QLatin1Char('"'); break;
-            case Masking::allButLastThree: out += lastThreeOnly(token); break;
-            case Masking::longNumbers: out += longNumbersHidden(token); break;
-            case Masking::none: break;
-        }
-        copied = end;
-        i = end;
-    }
-    out += QStringView(text).mid(copied);
-    return out;
-}
+QString SecretMask::body(const QString& text, qsizetype maxChars) { return BodyMasker(text, maxChars).run(); }
 
 QString SecretMask::url(const QString& address) {
     static const QRegularExpression token(QStringLiteral("([?&]token=)[^&#\\s\"'<>]*"));

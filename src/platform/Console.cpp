@@ -1,6 +1,7 @@
 #include "platform/Console.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <mutex>
 
@@ -32,33 +33,53 @@ void write(const QString& text) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
-}  // namespace
 
-QString Console::escaped(const QString& text) {
-    if (std::none_of(text.begin(), text.end(), isControl)) return text;
+// The escaped form of one control character.
+QString escapeOf(QChar c) {
+    switch (c.unicode()) {
+        case '\n': return QStringLiteral("\\n");
+        case '\r': return QStringLiteral("\\r");
+        case '\t': return QStringLiteral("\\t");
+        default: return QStringLiteral("\\u%1").arg(static_cast<uint>(c.unicode()), 4, 16, QLatin1Char('0'));
+    }
+}
+
+// `text` escaped, up to `maxChars` characters, then the note of what was left out.
+QString escapedLine(const QString& text, qsizetype maxChars) {
+    if (text.size() <= maxChars && std::none_of(text.begin(), text.end(), isControl)) return text;
     QString out;
-    out.reserve(text.size() + 16);
-    for (const QChar c : text) {
+    out.reserve(qMin(text.size(), maxChars) + 16);
+    qsizetype taken = 0;
+    for (; taken < text.size(); ++taken) {
+        const QChar c = text[taken];
+        const qsizetype room = maxChars - out.size();
         if (!isControl(c)) {
+            // Never half of a surrogate pair.
+            if (room < 1 || (c.isHighSurrogate() && room < 2)) break;
             out += c;
             continue;
         }
-        switch (c.unicode()) {
-            case '\n': out += QLatin1String("\\n"); break;
-            case '\r': out += QLatin1String("\\r"); break;
-            case '\t': out += QLatin1String("\\t"); break;
-            default: out += QStringLiteral("\\u%1").arg(static_cast<uint>(c.unicode()), 4, 16, QLatin1Char('0'));
-        }
+        const QString escape = escapeOf(c);
+        if (escape.size() > room) break;
+        out += escape;
     }
+    if (taken < text.size()) out += Console::leftOutNote(text.size() - taken);
     return out;
 }
+}  // namespace
 
-void Console::print(const QString& text) { write(escaped(text)); }
+QString Console::escaped(const QString& text) { return escapedLine(text, std::numeric_limits<qsizetype>::max()); }
+
+QString Console::leftOutNote(qsizetype count) {
+    return QStringLiteral(" [... %1 more characters not shown]").arg(count);
+}
+
+void Console::print(const QString& text) { write(escapedLine(text, kMaxLineChars)); }
 
 void Console::printLines(const QStringList& lines) {
     QStringList safe;
     safe.reserve(lines.size());
-    for (const QString& line : lines) safe << escaped(line);
+    for (const QString& line : lines) safe << escapedLine(line, kMaxLineChars);
     write(safe.join(QLatin1Char('\n')));
 }
 

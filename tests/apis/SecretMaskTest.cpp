@@ -1,7 +1,10 @@
 // What the console may show of bodies and addresses.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "apis/SecretMask.h"
+#include "platform/Console.h"
 
 using namespace ekyc;
 
@@ -36,7 +39,7 @@ TEST(SecretMask, PhoneAndIdentityNumbersKeepTheirLastThreeCharacters) {
         {R"({"pid":123456789,"phone":null})", R"({"pid":"******789","phone":"***"})"},
         {R"({"phone":"12","pid":""})", R"({"phone":"12","pid":""})"},
         {R"({"phone":"09\u0031234\"567"})", R"({"phone":"*******567"})"},
-        {R"({"isPhone":true,"pidIssueDate":"01/01/2020","phone":"0912345)", R"({"isPhone":true,"pidIssueDate":"01/01/2020","phone":"****345")"},
+        {R"({"isPhone":true,"pidIssueDate":"01/01/2020","phone":"0912345)", R"({"isPhone":true,"pidIssueDate":"***","phone":"****345")"},
     };
     for (const Case& c : cases) EXPECT_EQ(SecretMask::body(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
 }
@@ -116,4 +119,137 @@ TEST(SecretMask, FreeTextsLoseLongBase64EmailsAndTokens) {
     EXPECT_EQ(SecretMask::text("CCCD079090001234").toStdString(), "CCCD*********234");
     EXPECT_EQ(SecretMask::anyText(R"(loaded https://h/contract?token=eyJ.a.b {"fullName":"An"})").toStdString(),
               R"(loaded https://h/contract?token=*** {"fullName":"***"})");
+}
+
+TEST(SecretMask, MembersAreKnownByTheirFamilyWhateverTheirSpelling) {
+    struct Case {
+        const char* member;
+        const char* value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // Secrets, whole.
+        {"token", R"("eyJ.a.b")", R"("***")"},
+        {"accessToken", R"("eyJ.a.b")", R"("***")"},
+        {"refresh_token", R"("r-1")", R"("***")"},
+        {"JWT", R"("eyJ.a.b")", R"("***")"},
+        {"otpCode", R"("123456")", R"("***")"},
+        {"OTP", "123456", R"("***")"},
+        {"SessionId", R"("9f2c")", R"("***")"},
+        {"password", R"("hunter2")", R"("***")"},
+        // The customer's names, birth date, addresses and e-mail, whole.
+        {"FullName", R"("Nguyễn Văn An")", R"("***")"},
+        {"customerName", R"("Nguyễn Văn An")", R"("***")"},
+        {"userName", R"("an.nguyen")", R"("***")"},
+        {"dateOfBirth", R"("01/02/1990")", R"("***")"},
+        {"DOB", R"("01/02/1990")", R"("***")"},
+        {"permanentAddress", R"("Số 5 Láng Hạ")", R"("***")"},
+        {"hometown", R"("Hà Nội")", R"("***")"},
+        {"eMail", R"("an@example.vn")", R"("***")"},
+        {"EmailAddress", R"("an@example.vn")", R"("***")"},
+        // The identity card's own details, whole.
+        {"doe", R"("01/02/2035")", R"("***")"},
+        {"issueDate", R"("01/02/2021")", R"("***")"},
+        {"pidIssueDate", R"("01/02/2021")", R"("***")"},
+        {"issueLoc", R"("Cục Cảnh sát QLHC về TTXH")", R"("***")"},
+        {"pidIssueLoc", R"("Cục Cảnh sát QLHC về TTXH")", R"("***")"},
+        {"nationality", R"("Việt Nam")", R"("***")"},
+        {"placeOfOrigin", R"("Hà Nội")", R"("***")"},
+        // Numbers that identify the customer keep their last three characters.
+        {"phoneNumber", R"("0912345678")", R"("*******678")"},
+        {"PHONE", R"("0912345678")", R"("*******678")"},
+        {"mobile", R"("0912345678")", R"("*******678")"},
+        {"idNumber", R"("079090001234")", R"("*********234")"},
+        {"PID", R"("079090001234")", R"("*********234")"},
+        {"cardNumber", R"("9704123456781234")", R"("*************234")"},
+        {"accountNo", R"("0912345678")", R"("*******678")"},
+        {"passport", R"("B1234567")", R"("*****567")"},
+        // What tells what happened, and public places and products, stays.
+        {"status", R"("SUCCESS")", R"("SUCCESS")"},
+        {"code", R"("LEAD-01")", R"("LEAD-01")"},
+        {"path", R"("/user-api/lead-auth/public/api/register")", R"("/user-api/lead-auth/public/api/register")"},
+        {"requestId", R"("ef498950-d757")", R"("ef498950-d757")"},
+        {"lastStep", R"("3-3")", R"("3-3")"},
+        {"lastStepName", R"("Thông tin cá nhân")", R"("Thông tin cá nhân")"},
+        {"provinceName", R"("Thành phố Hà Nội")", R"("Thành phố Hà Nội")"},
+        {"districtName", R"("Quận Ba Đình")", R"("Quận Ba Đình")"},
+        {"wardName", R"("Phường Phúc Xá")", R"("Phường Phúc Xá")"},
+        {"branchName", R"("Korvel Bank - Chi nhánh Đà Nẵng")", R"("Korvel Bank - Chi nhánh Đà Nẵng")"},
+        {"receiveCardBranchAddress", R"("1 Tràng Thi")", R"("1 Tràng Thi")"},
+        {"cardName", R"("Korvel Platinum")", R"("Korvel Platinum")"},
+        {"gender", R"("0")", R"("0")"},
+        {"secretQuestion", R"("SQM")", R"("SQM")"},
+        // A flag says nothing of the customer.
+        {"isYqmUserNamelExist", "true", "true"},
+        {"isPhone", "false", "false"},
+    };
+    for (const Case& c : cases) {
+        const QString in = QStringLiteral(R"({"%1":%2,"lang":"vi"})").arg(c.member, QString::fromUtf8(c.value));
+        const QString out = QStringLiteral(R"({"%1":%2,"lang":"vi"})").arg(c.member, QString::fromUtf8(c.shown));
+        EXPECT_EQ(SecretMask::body(in).toStdString(), out.toStdString()) << c.member;
+    }
+}
+
+namespace {
+
+// The text shown before the note of what was left out, and how much that was (0 without a note).
+std::pair<QString, qsizetype> splitNote(const QString& cut) {
+    static const QRegularExpression note(QStringLiteral(" \\[\\.\\.\\. (\\d+) more characters not shown\\]$"));
+    const QRegularExpressionMatch match = note.match(cut);
+    if (!match.hasMatch()) return {cut, 0};
+    return {cut.left(match.capturedStart()), match.captured(1).toLongLong()};
+}
+
+}  // namespace
+
+TEST(SecretMask, ACutComesAfterTheMaskingAndShowsNoPartOfAMaskedValue) {
+    const QString jpeg = "/9j/4AAQSkZJRgABAQ" + QString(400, 'Q') + "==";
+    const QString body = QString::fromUtf8(
+                             R"({"status":"SUCCESS","message":"Gọi 0912345678 hoặc an.nguyen@example.vn nhé","data":{)"
+                             R"("phone":"0987654321","pid":"079090001234","fullName":"Nguyễn Văn An","sex":"Nam",)"
+                             R"("croppedImage":")") +
+                         jpeg +
+                         QString::fromUtf8(R"(","result":"{\"accountNumber\":\"0912345678\",\"dob\":\"01/02/1990\"}",)"
+                                           R"("address":"Số 5 Láng Hạ","lastStep":"3-3"}})");
+    const QString whole = SecretMask::body(body);
+    ASSERT_EQ(splitNote(whole).second, 0);
+    for (qsizetype bound = 0; bound <= whole.size() + 1; ++bound) {
+        const auto [shown, leftOut] = splitNote(SecretMask::body(body, bound));
+        EXPECT_LE(shown.size(), bound);
+        EXPECT_TRUE(whole.startsWith(shown)) << bound << ": " << shown.toStdString();
+        EXPECT_EQ(leftOut == 0, shown == whole) << bound;
+    }
+
+    const QString message = QString::fromUtf8("Gọi 0912345678 hoặc gửi an.nguyen@example.vn trước 17:00, mã ") +
+                            QString(300, 'A') + " hết";
+    const QString wholeMessage = SecretMask::text(message);
+    for (qsizetype bound = 0; bound <= wholeMessage.size() + 1; ++bound) {
+        const auto [shown, leftOut] = splitNote(SecretMask::text(message, bound));
+        EXPECT_LE(shown.size(), bound);
+        EXPECT_TRUE(wholeMessage.startsWith(shown)) << bound << ": " << shown.toStdString();
+        EXPECT_EQ(leftOut == 0, shown == wholeMessage) << bound;
+    }
+}
+
+TEST(SecretMask, ACutSaysHowMuchOfTheTextWasLeftOut) {
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype bound;
+        QString shown;
+        qsizetype leftOut;
+    };
+    const QString plain = QStringLiteral(R"({"note":")") + QString(100, 'x') + QStringLiteral(R"("})");
+    const Case cases[] = {
+        {"shown as it is", plain, 40, plain.left(40), plain.size() - 40},
+        {"a masked value that does not fit", QStringLiteral(R"({"phone":"0912345678","x":1})"), 12,
+         QStringLiteral(R"({"phone":)"), 19},
+        {"a masked value that fits", QStringLiteral(R"({"phone":"0912345678","x":1})"), 21,
+         QStringLiteral(R"({"phone":"*******678")"), 7},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SecretMask::body(c.text, c.bound).toStdString(),
+                  (c.shown + Console::leftOutNote(c.leftOut)).toStdString())
+            << c.name;
+    }
 }

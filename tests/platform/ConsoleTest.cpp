@@ -33,3 +33,29 @@ TEST(Console, PrintsEscapeWhatTheyCarry) {
     EXPECT_EQ(console.lines()[0], "SET-CONFIG result {\\n\"x\": 1}");
     EXPECT_EQ(console.lines()[1], "first\nsecond\\nthird");
 }
+
+TEST(Console, ALongLineIsCutAndSaysHowMuchWasLeftOut) {
+    constexpr qsizetype kMax = Console::kMaxLineChars;
+    const QString smiley = QString::fromUtf8("😀");
+    struct Case {
+        const char* name;
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {"at the bound", QString(kMax, 'a'), QString(kMax, 'a')},
+        {"past the bound", QString(kMax + 5000, 'a'), QString(kMax, 'a') + Console::leftOutNote(5000)},
+        {"an escape that does not fit", QString(kMax - 1, 'a') + "\nbbb",
+         QString(kMax - 1, 'a') + Console::leftOutNote(4)},
+        {"escapes count as they are printed", QString(kMax / 2, '\t') + "cc", QString(kMax / 2, '\t').replace("\t", "\\t") + Console::leftOutNote(2)},
+        {"never half a character", QString(kMax - 1, 'a') + smiley + "c", QString(kMax - 1, 'a') + Console::leftOutNote(3)},
+    };
+    for (const Case& c : cases) {
+        test::ConsoleCapture console;
+        Console::print(c.in);
+        Console::printLines({"first", c.in});
+        ASSERT_EQ(console.lines().size(), 2) << c.name;
+        EXPECT_TRUE(console.lines()[0] == c.out) << c.name << ": " << console.lines()[0].right(80).toStdString();
+        EXPECT_TRUE(console.lines()[1] == "first\n" + c.out) << c.name;
+    }
+}
