@@ -287,4 +287,20 @@ TEST(ModelReading, BodiesThatAreNotAJsonObjectGiveClearErrors) {
     EXPECT_NO_THROW(decodeJsonObject(R"({"a":[[[[1]]]],"s":"[[[{{{"})"));
 }
 
+TEST(ModelReading, AnErrorAboutABrokenAnswerQuotesNoneOfIt) {
+    const std::string cut = R"({"data":{"fullName":"Nguyễn Văn An","phone":"0912345678)";
+    const std::string badEscape = R"({"data":{"fullName":"Nguyễn Văn An\q"}})";
+    for (const std::string& body : {cut, badEscape, cut + std::string(1 << 20, 'x')}) {
+        try {
+            (void)decodeJsonObject(body);
+            ADD_FAILURE() << "accepted";
+        } catch (const JsonReadError& e) {
+            const std::string what = e.what();
+            EXPECT_LT(what.size(), 300u) << what.substr(0, 300);
+            for (const char* part : {"Nguyễn", "0912345678", "xxxx"}) EXPECT_EQ(what.find(part), std::string::npos) << what;
+            EXPECT_NE(what.find("parse error at line 1, column"), std::string::npos) << what;
+        }
+    }
+}
+
 }  // namespace

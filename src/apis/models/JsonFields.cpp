@@ -46,7 +46,11 @@ Json decodeJsonObject(std::string_view body) {
     try {
         value = Json::parse(body.begin(), body.end());
     } catch (const Json::exception& e) {
-        throw JsonReadError(std::string("answer is not valid UTF-8 JSON: ") + e.what());
+        // The parser quotes the token it stopped in, which may be a customer's data or most of the answer:
+        // the position and the cause are enough.
+        std::string why = e.what();
+        why = why.substr(0, why.find("; last read"));
+        throw JsonReadError("answer is not valid UTF-8 JSON: " + why);
     }
     if (!value.is_object()) throw JsonReadError(std::string("answer is JSON but not an object: ") + json_fields::typeName(value));
     return value;
