@@ -14,7 +14,7 @@ packages=(
   qt6-qpa-plugins libgl-dev
   qcoro-qt6-dev nlohmann-json3-dev
   libflatbuffers-dev flatbuffers-compiler libxnnpack-dev libcpuinfo-dev libpthreadpool-dev
-  libcpp-httplib-dev libssl-dev
+  libcpp-httplib-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libyuv-dev
   xvfb libxcb-damage0-dev

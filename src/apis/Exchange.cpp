@@ -33,11 +33,14 @@ struct ReplyDeleter {
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
-// Errors of the exchange itself, as opposed to those Qt derives from an answer's HTTP status.
-bool isTransportError(QNetworkReply::NetworkError error) {
+// The error Qt adds to an answer for its own HTTP status (404, 500...): that answer is handed back.
+// Any other error the reply reports fails the call.
+bool isStatusError(QNetworkReply::NetworkError error, int status) {
+    if (status < 400) return false;
     const int code = error;
-    return (code > 0 && code < 200) || error == QNetworkReply::ContentReSendError ||
-           error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
+    return (code > 200 && code < 300 && error != QNetworkReply::ContentReSendError) ||
+           error == QNetworkReply::ProtocolInvalidOperationError || (code > 400 && code < 500) ||
+           (status == 407 && error == QNetworkReply::ProxyAuthenticationRequiredError);
 }
 
 // The answer read so far, and why the client ended the exchange when it did.
@@ -46,8 +49,21 @@ struct Reading {
     QString refusal;
 };
 
-QString describe(const QNetworkReply& reply, const Reading& reading) {
-    if (!reading.refusal.isEmpty()) return reading.refusal;
+// Qt rewinds the body of a 307 or 308 answer to send it on, even when redirects are not followed; the
+// one-shot body refuses, and the answer, read whole by then, ends with that refusal.
+bool isRedirectNotFollowed(const QNetworkReply& reply, int status) {
+    return status >= 300 && status < 400 && reply.error() == QNetworkReply::ContentReSendError;
+}
+bool isWhole(const QNetworkReply& reply, const Reading& reading) {
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    return !length.isValid() || length.toLongLong() == reading.body.size();
+}
+
+// Why the reply failed, in words.
+QString describeError(const QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (isRedirectNotFollowed(reply, status))
+        return QStringLiteral("the answer %1, a redirect, came cut short; the redirect is not followed").arg(status);
     switch (reply.error()) {
         case QNetworkReply::OperationCanceledError:
             return QStringLiteral("no data transferred for %1 ms").arg(reply.request().transferTimeout());
@@ -58,11 +74,19 @@ QString describe(const QNetworkReply& reply, const Reading& reading) {
     }
 }
 
+QString describe(const QNetworkReply& reply, const Reading& reading) {
+    if (!reading.refusal.isEmpty()) return reading.refusal;
+    return describeError(reply);
+}
+
 }  // namespace
 
 int exchangesInFlight() { return inFlight; }
 
 QCoro::Task<ApiResponse> exchange(QNetworkRequest request, QByteArray verb, QByteArray body, ExchangeLimits limits) {
+    // The answers are small JSON: asked for as they are, nothing is left for Qt to expand (a body it
+    // cannot expand would leave its reply stalled).
+    request.setRawHeader("Accept-Encoding", "identity");
     auto* once = new OneShotBody(std::move(body));
     QNetworkReply* raw = nullptr;
     if (verb == "POST") raw = network().post(request, once);
@@ -95,9 +119,19 @@ QCoro::Task<ApiResponse> exchange(QNetworkRequest request, QByteArray verb, QByt
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, maxBytes, refuse, tooLarge] {
         raw->setReadBufferSize(kReadPiece);
         const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes) refuse(tooLarge());
+        if (length.isValid() && length.toLongLong() > maxBytes) return refuse(tooLarge());
+        const QByteArray encoding = raw->rawHeader("Content-Encoding").trimmed();
+        if (!encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0)
+            refuse(QStringLiteral("the answer is encoded as \"%1\", which was not asked for")
+                       .arg(QString::fromLatin1(encoding.left(64))));
     });
     QObject::connect(raw, &QNetworkReply::readyRead, raw, drain);
+    // Any other error of the reply ends the exchange at once: Qt may report one (a body it cannot expand)
+    // and then never finish.
+    QObject::connect(raw, &QNetworkReply::errorOccurred, raw, [raw, refuse](QNetworkReply::NetworkError error) {
+        const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!isStatusError(error, status) && !isRedirectNotFollowed(*raw, status)) refuse(describeError(*raw));
+    });
     auto* deadline = new QTimer(raw);
     deadline->setSingleShot(true);
     const int deadlineMs = limits.deadlineMs;
@@ -114,7 +148,11 @@ QCoro::Task<ApiResponse> exchange(QNetworkRequest request, QByteArray verb, QByt
     deadline->stop();
     drain();
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!reading->refusal.isEmpty() || isTransportError(raw->error()) || !status.isValid()) {
+    const QNetworkReply::NetworkError error = raw->error();
+    const bool isAnswer =
+        status.isValid() && (error == QNetworkReply::NoError || isStatusError(error, status.toInt()) ||
+                             (isRedirectNotFollowed(*raw, status.toInt()) && isWhole(*raw, *reading)));
+    if (!reading->refusal.isEmpty() || !isAnswer) {
         throw ApiTransportError(QStringLiteral("request to %1 failed: %2")
                                     .arg(SecretMask::url(raw->url().toString()), describe(*raw, *reading))
                                     .toStdString());

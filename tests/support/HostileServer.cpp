@@ -80,6 +80,8 @@ void HostileConnection::reset() {
     resetDone_ = true;
 }
 
+void HostileConnection::limitSendBuffer(int bytes) { ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes); }
+
 HostileServer::HostileServer(Behaviour behaviour) : behaviour_(std::move(behaviour)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -107,6 +109,7 @@ void HostileServer::serve() {
         if (::poll(&p, 1, kPollMs) <= 0) continue;
         const int fd = ::accept(listener_, nullptr, nullptr);
         if (fd < 0) continue;
+        ++accepted_;
         HostileConnection connection(fd, stopping_, requests_);
         struct Counting {
             HostileServer& server;

@@ -28,6 +28,9 @@ public:
     bool pause(int ms);
     // Ends the connection with a reset instead of an orderly close.
     void reset();
+    // Keeps the kernel's send buffer of this connection near `bytes`, so that what the client takes
+    // shows in `sent()`.
+    void limitSendBuffer(int bytes);
 
 private:
     int fd_;
@@ -57,6 +60,8 @@ public:
     long long bytesSent() const { return bytesSent_; }
     // Connections that have ended.
     int connectionsEnded() const { return ended_; }
+    // Connections taken, whether or not a whole request came on them.
+    int connectionsAccepted() const { return accepted_; }
 
 private:
     void serve();
@@ -67,6 +72,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<int> requests_{0};
     std::atomic<int> ended_{0};
+    std::atomic<int> accepted_{0};
     std::atomic<long long> bytesSent_{0};
     std::thread thread_;
 };
