@@ -17,7 +17,10 @@ using ekyc::test::waitUntil;
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(120);  // a sanitizer build starts slowly
+// A sanitizer build starts in about two seconds and stops in less: room for a machine many times slower,
+// while a host that never gets there fails its test in well under a minute.
+constexpr auto kStartPatience = std::chrono::seconds(40);
+constexpr auto kStopPatience = std::chrono::seconds(20);
 
 // One run of the host with a temporary folder of the test's own and a back end that refuses at once.
 class Host {
@@ -46,7 +49,7 @@ public:
                 output_ += process_.readAll();
                 return output_.contains("[host] config requested") || process_.state() == QProcess::NotRunning;
             },
-            kPatience) &&
+            kStartPatience) &&
                output_.contains("[host] config requested");
     }
     bool hasLoaded(const char* library) const {
@@ -55,7 +58,7 @@ public:
     }
     qint64 pid() const { return process_.processId(); }
     void signal(int number) { ::kill(static_cast<pid_t>(process_.processId()), number); }
-    bool waitForEnd() { return process_.waitForFinished(static_cast<int>(kPatience.count() * 1000)); }
+    bool waitForEnd() { return process_.waitForFinished(static_cast<int>(kStopPatience.count() * 1000)); }
     QProcess& process() { return process_; }
     QByteArray output() { return output_ += process_.readAll(); }
 

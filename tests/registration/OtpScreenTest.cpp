@@ -329,7 +329,7 @@ TEST_F(OtpScreen, AFinalConfirmationThatFailsTellsTheCustomerAndStays) {
         click(confirmButton());
         EXPECT_TRUE(waitUntil([&] {
             return std::count(toasts.begin(), toasts.end(), Toast{kGenericMessage, false}) == 1;
-        }, std::chrono::seconds(20))) << ::testing::PrintToString(toasts);
+        }, std::chrono::seconds(8))) << ::testing::PrintToString(toasts);
         EXPECT_EQ(server.requests(), 1);
         EXPECT_EQ(routeNames().back(), "EKycOtp");
     }
