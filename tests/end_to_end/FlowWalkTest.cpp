@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "apis/ApiHelper.h"
 #include "step_four/EKycStepFourNotifier.h"
 #include "success/EKycSuccess.h"
 
@@ -23,6 +24,12 @@ TEST_F(FlowWalk, ANewCustomerOpensAnAccountAndTheHostReceivesTheFinalAnswer) {
     walkPersonalDetails();
     walkServices();
     walkConfirmationAndContract();
+    // A lead that already holds the customer's e-mail: the success page reads it again.
+    const QString leadEmail = QStringLiteral("chi.tran@korvel.vn");
+    const std::string leadPath = "user-api/lead-auth/private/api/get-lead";
+    nlohmann::json leadRead = nlohmann::json::parse(await(ApiHelper().get(QString::fromStdString(leadPath))).bodyBytes.toStdString());
+    leadRead["data"]["email"] = leadEmail.toStdString();
+    backend().scriptAnswer({{"method", "GET"}, {"path", "/" + leadPath}, {"body", leadRead.dump()}});
     walkFinalOtp();
 
     auto* success = qobject_cast<EKycSuccess*>(top());
@@ -47,13 +54,15 @@ TEST_F(FlowWalk, ANewCustomerOpensAnAccountAndTheHostReceivesTheFinalAnswer) {
         {"permanent address", lead.residentialAddress},
         {"current address", lead.currentAddress},
         {"ward", lead.residentialWard},
-        {"e-mail", QStringLiteral("an.nguyen@korvel.vn")},
+        {"e-mail typed", QStringLiteral("an.nguyen@korvel.vn")},
+        {"e-mail of the lead", leadEmail},
     };
     for (const auto& [kind, value] : personalData) {
         EXPECT_FALSE(value.isEmpty()) << kind;
         EXPECT_EQ(console->lines().filter(value).join('\n').toStdString(), "") << kind;
     }
     const QString printed = console->joined();
+    EXPECT_TRUE(printed.contains(R"("email":"***")")) << "the lead with its e-mail was read and printed";
     EXPECT_TRUE(printed.contains("[host] success: ")) << "the host's lines are on the same console";
     const QRegularExpression base64Run(QStringLiteral("[A-Za-z0-9+/]{256,}"));
     EXPECT_FALSE(base64Run.match(printed).hasMatch()) << "no image or other long base64 value";
