@@ -328,9 +328,9 @@ TEST_F(HostileNetworkTest, ACompressedAnswerThatCannotBeReadFailsTheCallWithItsC
 }
 
 TEST_F(HostileNetworkTest, AnAnswerTooLongForTheConsoleIsPrintedMaskedAndCut) {
-    // Under the answer limit, yet far too long for one console line.
+    // Under the answer limit, yet some thirty times too long for one console line.
     std::string message;
-    while (message.size() < 15u << 20) message += "Gọi 0912345678 hoặc gửi an.nguyen@example.vn trước 17:00. ";
+    while (message.size() < 4u << 20) message += "Gọi 0912345678 hoặc gửi an.nguyen@example.vn trước 17:00. ";
     const std::string body = R"({"status":"SUCCESS","code":"00","message":")" + message +
                              R"(","data":{"phone":"0987654321","fullName":"Nguyễn Văn An"}})";
     HostileServer server([body](HostileConnection& c) {
