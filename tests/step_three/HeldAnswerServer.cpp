@@ -31,15 +31,7 @@ std::string reason(int status) { return status == 200 ? "OK" : "Status"; }
 }  // namespace
 
 HeldAnswerServer::HeldAnswerServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error(std::string("held-answer server: ") + std::strerror(errno));
-    port_ = ntohs(address.sin_port);
+    listener_ = listenOnLoopback(port_, "held-answer server");
     acceptor_ = std::thread([this] { serve(); });
 }
 

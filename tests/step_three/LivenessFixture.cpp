@@ -15,6 +15,40 @@
 
 namespace ekyc::test {
 
+PassThroughController::PassThroughController(std::shared_ptr<CameraController> inner)
+    : CameraController(inner->description(), inner->resolutionPreset(), inner->enableAudio(), inner->imageFormatGroup()),
+      inner_(std::move(inner)) {
+    QObject::connect(inner_.get(), &CameraController::previewChanged, this, &CameraController::previewChanged);
+}
+
+void PassThroughController::paintPreview(QPainter& painter, const QRectF& target) const {
+    inner_->paintPreview(painter, target);
+}
+
+QCoro::Task<QSize> PassThroughController::open() {
+    QCoro::Task<void> opening = inner_->initialize();
+    co_await std::move(opening);
+    inner_->startImageStream([this](const CameraFrame& frame) { deliverFrame(frame); });
+    QSize size = inner_->value().previewSize;
+    co_return size;
+}
+
+QCoro::Task<void> PassThroughController::close() {
+    QCoro::Task<void> closing = inner_->dispose();
+    co_await std::move(closing);
+}
+
+QCoro::Task<void> PassThroughController::beginRecording(QString) {
+    QCoro::Task<void> starting = inner_->startVideoRecording();
+    co_await std::move(starting);
+}
+
+QCoro::Task<QString> PassThroughController::endRecording() {
+    QCoro::Task<QString> stopping = inner_->stopVideoRecording();
+    QString path = co_await std::move(stopping);
+    co_return path;
+}
+
 QStringList faceSamples() {
     QStringList files;
     const QDir folder(Assets::path(QStringLiteral("samples/face")));

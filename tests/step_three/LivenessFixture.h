@@ -11,8 +11,26 @@ namespace ekyc::test {
 // The face samples, in the folder's order.
 enum FaceSample { kFace, kFarAway, kTwoFaces, kNoFace, kMask, kSunglasses, kCovered, kTurnedLeft, kTurnedRight, kTurningVideo };
 
+// The message line once one face is in the oval and the record button can be pressed.
+inline const QString kReadyMessage = QStringLiteral("Vui lòng ấn nút quay");
+
 // The face samples' files, in name order.
 QStringList faceSamples();
+
+// A camera controller that films through another one; a test overrides a step to hold or break it.
+class PassThroughController : public CameraController {
+public:
+    explicit PassThroughController(std::shared_ptr<CameraController> inner);
+    void paintPreview(QPainter& painter, const QRectF& target) const override;
+
+protected:
+    QCoro::Task<QSize> open() override;
+    QCoro::Task<void> close() override;
+    QCoro::Task<void> beginRecording(QString path) override;
+    QCoro::Task<QString> endRecording() override;
+
+    std::shared_ptr<CameraController> inner_;
+};
 
 class LivenessFixture : public CaptureFixture {
 protected:

@@ -27,7 +27,6 @@ namespace {
 
 using Holder = EKycStepThreeLivenessNotifier;
 
-const QString kReadyMessage = QStringLiteral("Vui lòng ấn nút quay");
 const QString kRetryDialog = QStringLiteral("alert_dialog_liveness_retry");
 const QString kNotice = QStringLiteral("alert_dialog_liveness");
 const char* kNoticeText =

@@ -60,7 +60,7 @@ TEST_F(LivenessRealModel, AFaceInTheOvalMakesThePageReadyAndNoFaceKeepsItNotRead
     startLiveness(2, {face, noFace});
     EKycStepThreeLiveness* shown = openVideoPage();
     ASSERT_TRUE(shown);
-    ASSERT_TRUE(waitForState(Holder::kReady, QStringLiteral("Vui lòng ấn nút quay"), 15000));
+    ASSERT_TRUE(waitForState(Holder::kReady, kReadyMessage, 15000));
     EXPECT_TRUE(console->contains(QStringLiteral("onFaceLivenessCallback")));
     shot(QStringLiteral("step3_liveness_real_face_ready"));
 

@@ -16,36 +16,19 @@ struct RecorderFaults {
 };
 
 // Films like a virtual camera, but its recordings fail to start or to stop as told.
-class FlakyRecorderController : public CameraController {
+class FlakyRecorderController : public PassThroughController {
 public:
     FlakyRecorderController(std::shared_ptr<CameraController> inner, std::shared_ptr<const RecorderFaults> faults)
-        : CameraController(inner->description(), inner->resolutionPreset(), inner->enableAudio(),
-                           inner->imageFormatGroup()),
-          inner_(std::move(inner)), faults_(std::move(faults)) {
-        QObject::connect(inner_.get(), &CameraController::previewChanged, this, &CameraController::previewChanged);
-    }
-
-    void paintPreview(QPainter& painter, const QRectF& target) const override { inner_->paintPreview(painter, target); }
+        : PassThroughController(std::move(inner)), faults_(std::move(faults)) {}
 
 protected:
-    QCoro::Task<QSize> open() override {
-        QCoro::Task<void> opening = inner_->initialize();
-        co_await std::move(opening);
-        inner_->startImageStream([this](const CameraFrame& frame) { deliverFrame(frame); });
-        QSize size = inner_->value().previewSize;
-        co_return size;
-    }
-    QCoro::Task<void> close() override {
-        QCoro::Task<void> closing = inner_->dispose();
-        co_await std::move(closing);
-    }
-    QCoro::Task<void> beginRecording(QString) override {
+    QCoro::Task<void> beginRecording(QString path) override {
         if (faults_->failStart) throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("no encoder"));
-        QCoro::Task<void> starting = inner_->startVideoRecording();
+        QCoro::Task<void> starting = PassThroughController::beginRecording(path);
         co_await std::move(starting);
     }
     QCoro::Task<QString> endRecording() override {
-        QCoro::Task<QString> stopping = inner_->stopVideoRecording();
+        QCoro::Task<QString> stopping = PassThroughController::endRecording();
         QString path = co_await std::move(stopping);
         if (faults_->failStop) {
             QFile::remove(path);
@@ -55,7 +38,6 @@ protected:
     }
 
 private:
-    std::shared_ptr<CameraController> inner_;
     // Shared: a controller may finish releasing its camera after the test that made it.
     std::shared_ptr<const RecorderFaults> faults_;
 };
@@ -90,7 +72,7 @@ protected:
         service_ = std::make_unique<FlakyRecorderService>(faults);
         startLivenessWith(*service_);
         EKycStepThreeLiveness* shown = openVideoPage();
-        if (!shown || !waitForState(Holder::kReady, QStringLiteral("Vui lòng ấn nút quay"))) return nullptr;
+        if (!shown || !waitForState(Holder::kReady, kReadyMessage)) return nullptr;
         record();
         return shown;
     }

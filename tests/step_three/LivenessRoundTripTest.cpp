@@ -23,7 +23,6 @@ using Holder = EKycStepThreeLivenessNotifier;
 const QString kVideoPage = QStringLiteral("EKycStepThreeLiveness");
 const QString kInstruction = QStringLiteral("EKycStepThreeLivenessInstruction");
 const QString kPersonalDetails = QStringLiteral("EKycStepFourPointOne");
-const QString kReadyMessage = QStringLiteral("Vui lòng ấn nút quay");
 
 // Threads of this process named as the face check's workers (the name cut to the system's 15 characters).
 int faceCheckWorkers() {
@@ -60,43 +59,21 @@ private:
     std::vector<Completer<bool>> waiting_;
 };
 
-class HeldController : public CameraController {
+class HeldController : public PassThroughController {
 public:
     HeldController(std::shared_ptr<CameraController> inner, HeldOpenings& openings)
-        : CameraController(inner->description(), inner->resolutionPreset(), inner->enableAudio(),
-                           inner->imageFormatGroup()),
-          inner_(std::move(inner)), gate_(openings.gate()) {
-        QObject::connect(inner_.get(), &CameraController::previewChanged, this, &CameraController::previewChanged);
-    }
-
-    void paintPreview(QPainter& painter, const QRectF& target) const override { inner_->paintPreview(painter, target); }
+        : PassThroughController(std::move(inner)), gate_(openings.gate()) {}
 
 protected:
     QCoro::Task<QSize> open() override {
         Completer<bool> gate = gate_;
         co_await gate;
-        QCoro::Task<void> opening = inner_->initialize();
-        co_await std::move(opening);
-        inner_->startImageStream([this](const CameraFrame& frame) { deliverFrame(frame); });
-        QSize size = inner_->value().previewSize;
+        QCoro::Task<QSize> opening = PassThroughController::open();
+        QSize size = co_await std::move(opening);
         co_return size;
-    }
-    QCoro::Task<void> close() override {
-        QCoro::Task<void> closing = inner_->dispose();
-        co_await std::move(closing);
-    }
-    QCoro::Task<void> beginRecording(QString) override {
-        QCoro::Task<void> starting = inner_->startVideoRecording();
-        co_await std::move(starting);
-    }
-    QCoro::Task<QString> endRecording() override {
-        QCoro::Task<QString> stopping = inner_->stopVideoRecording();
-        QString path = co_await std::move(stopping);
-        co_return path;
     }
 
 private:
-    std::shared_ptr<CameraController> inner_;
     Completer<bool> gate_;  // taken when the controller is made, so a later hold does not catch it
 };
 

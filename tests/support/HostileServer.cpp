@@ -82,16 +82,24 @@ void HostileConnection::reset() {
 
 void HostileConnection::limitSendBuffer(int bytes) { ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes); }
 
-HostileServer::HostileServer(Behaviour behaviour) : behaviour_(std::move(behaviour)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+int listenOnLoopback(int& port, const char* who) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error(std::string("hostile server: ") + std::strerror(errno));
-    port_ = ntohs(address.sin_port);
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 16) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const std::string cause = std::strerror(errno);
+        if (listener >= 0) ::close(listener);
+        throw std::runtime_error(std::string(who) + ": " + cause);
+    }
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+HostileServer::HostileServer(Behaviour behaviour) : behaviour_(std::move(behaviour)) {
+    listener_ = listenOnLoopback(port_, "hostile server");
     thread_ = std::thread([this] { serve(); });
 }
 

@@ -10,6 +10,9 @@
 
 namespace ekyc::test {
 
+// A socket listening on 127.0.0.1 at a port the system picks (written to `port`); throws, naming `who`.
+int listenOnLoopback(int& port, const char* who);
+
 class HostileConnection {
 public:
     HostileConnection(int fd, const std::atomic<bool>& stopping, std::atomic<int>& requests)
