@@ -11,6 +11,9 @@
 //     line showing it. The page lets one verdict a second through to the line and the face check takes a
 //     frame every 300 ms, by design; the probe blanks the line after each verdict, so the first verdict
 //     past the window shows as a change, and what is measured starts at the frame that produced it.
+// Each scene is first filmed by a bare page that shows only the camera's preview, in the same window and
+// from the same camera, measured the same way: the floor of what showing those frames costs. The
+// liveness page's UI-thread work per frame is then printed as a ratio to that floor (goal: at most 2).
 // With the full-size random-weight models (tools/model_writer) in place of the bundled ones, on a drawn
 // face picture and on the turning-head video; then, when testdata/mediapipe has it, with the published
 // BlazeFace short-range model as the face detector, on a photograph. Goals are printed beside the
@@ -28,6 +31,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -48,6 +52,7 @@
 #include "ekyc_sdk/ai_service/model_loader.h"
 #include "platform/Assets.h"
 #include "platform/BinaryMessenger.h"
+#include "platform/CameraPreview.h"
 #include "platform/Console.h"
 #include "platform/MethodChannel.h"
 #include "platform/Navigator.h"
@@ -64,6 +69,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kFrameMs = 1000.0 / 30;
 constexpr double kUiGoalMs = 2.0;
 constexpr double kUiCpuGoalMs = 1.0;
+constexpr double kFloorRatioGoal = 2.0;
 
 double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -156,19 +162,34 @@ enum Kind { kFrameTaken, kFramePassedOver, kReply, kRepaint, kOther, kKinds };
 constexpr const char* kKindNames[kKinds] = {"frame taken by the face check", "frame passed over",
                                             "face-check worker message", "repaint", "other events"};
 
-// What the UI thread does for the liveness page, event by event.
+// What a page shows camera frames with: the controller that hands them over, and on the liveness page the
+// face check that takes some of them and the message line that shows its verdicts.
+struct FrameSubject {
+    std::function<QObject*()> controller;
+    std::function<const sdk::FaceValidation*()> faceCheck = [] { return nullptr; };
+    QPointer<QLabel> message;
+    QPointer<EKycStepThreeLivenessNotifier> holder;
+};
+
+FrameSubject livenessSubject(EKycStepThreeLiveness& page, EKycStepThreeLivenessNotifier& holder) {
+    QPointer<EKycStepThreeLiveness> guarded(&page);
+    return {[guarded]() -> QObject* { return guarded ? guarded->controller() : nullptr; },
+            [guarded]() -> const sdk::FaceValidation* { return guarded ? guarded->faceValidation() : nullptr; },
+            page.findChild<QLabel*>(QStringLiteral("message")), &holder};
+}
+
+// What the UI thread does for a page that shows camera frames, event by event.
 class PageProbe : public EventWatcher {
 public:
-    PageProbe(EKycStepThreeLiveness& page, EKycStepThreeLivenessNotifier& holder)
-        : page_(&page), holder_(&holder), message_(page.findChild<QLabel*>(QStringLiteral("message"))) {
+    explicit PageProbe(FrameSubject subject) : subject_(std::move(subject)), message_(subject_.message) {
         // Blanked, so the next verdict the page lets through shows as a change.
-        holder.setLivenessMessage(QString());
+        if (subject_.holder) subject_.holder->setLivenessMessage(QString());
         if (message_) shown_ = message_->text();
     }
 
     void before(QObject* receiver, QEvent* event) override {
         kind_ = classify(receiver, event);
-        const sdk::FaceValidation* check = page_ ? page_->faceValidation() : nullptr;
+        const sdk::FaceValidation* check = subject_.faceCheck();
         wasThrottled_ = !check || check->throttler.isActive();
     }
 
@@ -176,7 +197,7 @@ public:
         const double ms = cost.ms();
         if (kind_ == kFramePassedOver) {
             // Only a frame that goes to the detection worker opens the face check's 300-ms window.
-            const sdk::FaceValidation* check = page_ ? page_->faceValidation() : nullptr;
+            const sdk::FaceValidation* check = subject_.faceCheck();
             if (!wasThrottled_ && check && check->throttler.isActive()) {
                 kind_ = kFrameTaken;
                 pending_ = Pending{cost.start};
@@ -236,7 +257,8 @@ private:
             case QEvent::MetaCall:
                 // The virtual camera hands its frames over through calls queued to the controller, the
                 // face-check workers their replies and console lines through calls queued to a plain object.
-                if (page_ && receiver == static_cast<QObject*>(page_->controller())) return kFramePassedOver;
+                if (QObject* controller = subject_.controller(); controller && receiver == controller)
+                    return kFramePassedOver;
                 if (receiver->metaObject() == &QObject::staticMetaObject) return kReply;
                 return kOther;
             default: return kOther;
@@ -255,12 +277,11 @@ private:
         }
         pending_.reset();
         // Blanked, so the next verdict the page lets through shows as a change.
-        if (holder_) holder_->setLivenessMessage(QString());
+        if (subject_.holder) subject_.holder->setLivenessMessage(QString());
         shown_ = message_->text();
     }
 
-    QPointer<EKycStepThreeLiveness> page_;
-    QPointer<EKycStepThreeLivenessNotifier> holder_;
+    FrameSubject subject_;
     QPointer<QLabel> message_;
     QString shown_;
     Kind kind_ = kOther;
@@ -363,27 +384,43 @@ void printRepaintBreakdown(const PageProbe& probe, long frames) {
                 std::max(0.0, repaints - painting) / double(frames));
 }
 
-void report(const PageProbe& probe, long frames, double seconds, double cpuMs) {
+// What the ratio to the floor compares: the UI thread's own work per frame, as the median of the frames
+// and as the thread's whole CPU clock over the run divided by the frames.
+struct FrameCost {
+    double medianCpuMs = 0;
+    double meanCpuMs = 0;
+    bool measured() const { return meanCpuMs > 0; }
+};
+
+// The UI thread's time per frame and where the repaints' time went.
+FrameCost reportFrames(const PageProbe& probe, long frames, double seconds, double cpuMs) {
     std::printf("  %ld frames in %.1f s (%.1f a second)\n", frames, seconds, double(frames) / seconds);
-    if (frames <= 0) return;
+    if (frames <= 0) return {};
     const Spread perFrame = spread(probe.frameMs());
     printSpread("  UI thread per frame:", perFrame);
     std::printf(" = %.1f%% / %.1f%% / %.1f%% of the %.1f-ms frame time\n", 100 * perFrame.median / kFrameMs,
                 100 * perFrame.p95 / kFrameMs, 100 * perFrame.max / kFrameMs, kFrameMs);
-    std::printf("    goal under %.0f ms a frame: median %s, p95 %s\n", kUiGoalMs,
-                perFrame.median < kUiGoalMs ? "met" : "NOT met", perFrame.p95 < kUiGoalMs ? "met" : "NOT met");
     const Spread own = spread(probe.frameCpuMs());
     printSpread("    of it the UI thread's own work (its CPU clock, without waits):", own);
     std::printf("; the whole thread's CPU clock %.3f ms a frame\n", cpuMs / double(frames));
-    std::printf("    goal at most %.0f ms of the UI thread's own work a frame: median %s\n", kUiCpuGoalMs,
-                own.median <= kUiCpuGoalMs ? "met" : "NOT met");
     for (int kind = 0; kind < kKinds; ++kind) {
         const Spread s = spread(probe.eventMs(Kind(kind)));
+        if (s.count == 0) continue;
         std::printf("    %-30s %5.2f a frame,", kKindNames[kind], double(s.count) / double(frames));
         printSpread(" each", s);
         std::printf(" | %ld page faults, preempted %ld times\n", probe.faults(Kind(kind)), probe.preempted(Kind(kind)));
     }
     printRepaintBreakdown(probe, frames);
+    return {own.median, cpuMs / double(frames)};
+}
+
+// The liveness page's goals and its verdict latency.
+void reportPage(const PageProbe& probe, const FrameCost& cost) {
+    const Spread perFrame = spread(probe.frameMs());
+    std::printf("  goal under %.0f ms of UI-thread time a frame: median %s, p95 %s\n", kUiGoalMs,
+                perFrame.median < kUiGoalMs ? "met" : "NOT met", perFrame.p95 < kUiGoalMs ? "met" : "NOT met");
+    std::printf("  goal at most %.0f ms of the UI thread's own work a frame: median %s\n", kUiCpuGoalMs,
+                cost.medianCpuMs <= kUiCpuGoalMs ? "met" : "NOT met");
 
     const Spread latency = spread(probe.latencyMs());
     printSpread("  Verdict latency, frame taken -> message line:", latency);
@@ -398,9 +435,112 @@ void report(const PageProbe& probe, long frames, double seconds, double cpuMs) {
                 spread(probe.latencyUiMs()).median);
 }
 
+void reportRatio(const FrameCost& floor, const FrameCost& page) {
+    if (!floor.measured() || !page.measured()) return;
+    const double median = page.medianCpuMs / floor.medianCpuMs;
+    const double mean = page.meanCpuMs / floor.meanCpuMs;
+    std::printf("  Liveness page against the preview alone, UI thread's own work a frame: median %.3f / %.3f ms = "
+                "%.2fx, whole clock %.3f / %.3f ms = %.2fx; goal at most %.0fx: %s\n",
+                page.medianCpuMs, floor.medianCpuMs, median, page.meanCpuMs, floor.meanCpuMs, mean, kFloorRatioGoal,
+                median <= kFloorRatioGoal && mean <= kFloorRatioGoal ? "met" : "NOT met");
+}
+
 const char* kConfig = R"({"partner_code":"KORVEL_PARTNER","color":"#00A651","env":"dev"})";
 
-// The page on its own camera for `seconds` after a warm-up, measured by the probe.
+// Watches the UI thread for `seconds` while a page shows frames.
+struct Measured {
+    FrameCost cost;
+    std::unique_ptr<PageProbe> probe;
+};
+
+Measured watchFor(ProbedApplication& app, FrameSubject subject, const std::function<long()>& framesSeen,
+                  double seconds) {
+    Measured measured{{}, std::make_unique<PageProbe>(std::move(subject))};
+    const long framesBefore = framesSeen();
+    const double cpuBefore = threadCpuMs();
+    const auto start = Clock::now();
+    app.watch(measured.probe.get());
+    runFor(int(seconds * 1000));
+    app.watch(nullptr);
+    const double elapsed = msBetween(start, Clock::now()) / 1000;
+    measured.cost = reportFrames(*measured.probe, framesSeen() - framesBefore, elapsed, threadCpuMs() - cpuBefore);
+    return measured;
+}
+
+// The floor: a page with nothing but the camera's preview over all of it.
+class PreviewOnlyPage : public QWidget {
+public:
+    explicit PreviewOnlyPage(CameraController* controller) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* preview = new CameraPreview(this);
+        layout->addWidget(preview);
+        preview->setController(controller);
+    }
+};
+
+// Counts the frames a controller hands over (its image stream is not needed to show them).
+class FrameCounter : public QObject {
+public:
+    explicit FrameCounter(CameraController& controller) {
+        connect(&controller, &CameraController::previewChanged, this, [this] { ++frames_; });
+    }
+    long frames() const { return frames_; }
+
+private:
+    long frames_ = 0;
+};
+
+FrameCost measureFloor(ProbedApplication& app, EKycApp& ekyc, CameraService& cameras, double seconds) {
+    std::printf("  The camera's preview alone (the floor):\n");
+    const std::shared_ptr<CameraController> controller = cameras.createController(
+        ekyc.cameras().at(1), ResolutionPreset::high, false);
+    QCoro::Task<void> opening = controller->initialize();
+    Navigator& navigator = ekyc.window().navigator();
+    navigator.push(new PreviewOnlyPage(controller.get()));
+    FrameCounter counter(*controller);
+    FrameCost cost;
+    if (!waitUntil([&] { return controller->value().isInitialized && counter.frames() > 0; }, 20000)) {
+        std::printf("  the camera did not start\n");
+    } else {
+        runFor(1000);  // warm-up: the preview's size reaches the camera's scaler
+        QObject* source = controller.get();
+        FrameSubject subject;
+        subject.controller = [source] { return source; };
+        cost = watchFor(app, std::move(subject), [&] { return counter.frames(); }, seconds).cost;
+    }
+    QCoro::Task<void> closing = controller->dispose();
+    waitUntil([&] { return controller->isDisposed(); }, 5000);
+    navigator.pop();
+    QCoreApplication::processEvents();
+    return cost;
+}
+
+FrameCost measurePage(ProbedApplication& app, EKycApp& ekyc, VirtualCameraService& cameras, double seconds) {
+    std::printf("  The liveness page:\n");
+    Navigator& navigator = ekyc.window().navigator();
+    navigator.push(createStepScreen(ekyc.buildContext(), {StepScreen::stepThreeLiveness, {}}));
+    QPointer<EKycStepThreeLiveness> page = qobject_cast<EKycStepThreeLiveness*>(navigator.topRoute()->content());
+    const bool ready = page && waitUntil(
+                                   [&] {
+                                       return page->isCameraInitialized() && page->framesSeen() > 0 &&
+                                              page->faceValidation() && page->faceValidation()->isReady();
+                                   },
+                                   20000);
+    if (!ready) {
+        std::printf("  the page's camera or face check did not start\n");
+        return {};
+    }
+    const QSize frame = cameras.frameSize(ResolutionPreset::high);
+    std::printf("  %dx%d frames, the page %dx%d\n", frame.width(), frame.height(), page->width(), page->height());
+    runFor(2000);  // warm-up: pools filled, models run, pixmaps scaled
+    const Measured measured = watchFor(app, livenessSubject(*page, ekyc.providers().read<EKycStepThreeLivenessNotifier>()),
+                                       [&] { return page ? page->framesSeen() : 0L; }, seconds);
+    if (measured.cost.measured()) reportPage(*measured.probe, measured.cost);
+    return measured.cost;
+}
+
+// The scene filmed by the preview alone, then by the liveness page, each for `seconds` after a warm-up.
 void measure(ProbedApplication& app, const Run& run, double seconds) {
     std::printf("\n%s\n", run.name);
     if (run.detector.isEmpty())
@@ -420,32 +560,9 @@ void measure(ProbedApplication& app, const Run& run, double seconds) {
     {
         EKycApp ekyc(cameras.options().cameras, &cameras);
         ekyc.window().show();
-        Navigator& navigator = ekyc.window().navigator();
-        navigator.push(createStepScreen(ekyc.buildContext(), {StepScreen::stepThreeLiveness, {}}));
-        QPointer<EKycStepThreeLiveness> page = qobject_cast<EKycStepThreeLiveness*>(navigator.topRoute()->content());
-        const bool ready = page && waitUntil(
-                                       [&] {
-                                           return page->isCameraInitialized() && page->framesSeen() > 0 &&
-                                                  page->faceValidation() && page->faceValidation()->isReady();
-                                       },
-                                       20000);
-        if (!ready) {
-            std::printf("  the page's camera or face check did not start\n");
-        } else {
-            const QSize frame = cameras.frameSize(ResolutionPreset::high);
-            std::printf("  %dx%d frames, the page %dx%d\n", frame.width(), frame.height(), page->width(),
-                        page->height());
-            runFor(2000);  // warm-up: pools filled, models run, pixmaps scaled
-            PageProbe probe(*page, ekyc.providers().read<EKycStepThreeLivenessNotifier>());
-            const long framesBefore = page->framesSeen();
-            const double cpuBefore = threadCpuMs();
-            const auto start = Clock::now();
-            app.watch(&probe);
-            runFor(int(seconds * 1000));
-            app.watch(nullptr);
-            const double elapsed = msBetween(start, Clock::now()) / 1000;
-            report(probe, page->framesSeen() - framesBefore, elapsed, threadCpuMs() - cpuBefore);
-        }
+        const FrameCost floor = measureFloor(app, ekyc, cameras, seconds);
+        const FrameCost page = measurePage(app, ekyc, cameras, seconds);
+        reportRatio(floor, page);
     }
     QCoreApplication::processEvents();
     BinaryMessenger::setDefaultMessenger(nullptr);
