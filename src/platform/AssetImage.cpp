@@ -71,7 +71,12 @@ void AssetImage::paintEvent(QPaintEvent*) {
     }
     const qreal dpr = devicePixelRatioF();
     const QPixmap pixmap = ImageAssets::pixmap(name_, target.size().toSize(), dpr);
-    if (!pixmap.isNull()) painter.drawPixmap(target.topLeft(), pixmap);
+    if (pixmap.isNull()) return;
+    // The pixmap is made at the box's size: on whole pixels it is a plain blend, which the smooth hint
+    // would send through Qt's slow path (split over its thread pool) with the same result.
+    const QPointF at = target.topLeft();
+    if (at == QPointF(at.toPoint())) painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawPixmap(at, pixmap);
 }
 
 }  // namespace ekyc

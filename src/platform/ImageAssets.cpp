@@ -3,6 +3,7 @@
 #include <QCache>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -43,17 +44,27 @@ QImage readRaster(const QString& path, const QSize& pixels) {
     return image;
 }
 
+// The file itself, else the SVG of the same base name; empty when neither exists.
+QString findFile(const QString& exact) {
+    const QFileInfo info(exact);
+    if (info.isFile()) return exact;
+    const QString svg = info.dir().filePath(info.completeBaseName() + QStringLiteral(".svg"));
+    if (QFileInfo(svg).isFile()) return svg;
+    return {};
+}
+
 }  // namespace
 
 QString ImageAssets::resolve(const QString& name) {
     if (name.isEmpty()) return {};
     // Assets::path takes "./assets/images/x.png", "assets/images/x.png" and "images/x.png" alike.
     const QString exact = Assets::path(name);
-    const QFileInfo info(exact);
-    if (info.isFile()) return exact;
-    const QString svg = info.dir().filePath(info.completeBaseName() + QStringLiteral(".svg"));
-    if (QFileInfo(svg).isFile()) return svg;
-    return {};
+    // Screens paint their images on every frame: the disk is asked once per asset.
+    static QHash<QString, QString> resolved;  // "" for none
+    if (const auto known = resolved.constFind(exact); known != resolved.cend()) return *known;
+    const QString file = findFile(exact);
+    resolved.insert(exact, file);
+    return file;
 }
 
 QSizeF ImageAssets::naturalSize(const QString& name) {

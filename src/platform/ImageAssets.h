@@ -8,7 +8,8 @@ namespace ekyc {
 
 // The module's bundled images, looked up by the names the screens use ("assets/images/ic_back.png",
 // "./assets/images/ic_back.png" or "images/ic_back.png"). A name resolves to the file itself when it
-// exists, else to the SVG of the same base name (our icons are SVG drawings).
+// exists, else to the SVG of the same base name (our icons are SVG drawings). Each asset is looked for on
+// disk once per run (the bundle does not change while the module runs). UI thread only.
 class ImageAssets {
 public:
     // The file that serves `name`, or an empty string when there is none.
