@@ -4,7 +4,10 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyleOption>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "components/EKycMediumText.h"
 #include "platform/AssetImage.h"
@@ -53,6 +56,96 @@ private:
     QSize icon_;
 };
 
+// A text over the live picture: repainted with every camera frame, so its layout (the shaping is most of
+// what painting a text costs) is kept until its text, font or box changes. It paints what a plain-text
+// QLabel paints: the lines QPainter::drawText lays out in the label's box, at the same places.
+class SteadyText : public EKycMediumText {
+public:
+    using EKycMediumText::EKycMediumText;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const Qt::Alignment align = alignment();
+        // Right-aligned or justified lines, margins and greyed text are drawn otherwise: the label paints those.
+        if (align & (Qt::AlignRight | Qt::AlignJustify) || margin() != 0 || indent() > 0 || frameWidth() != 0 ||
+            !isEnabled()) {
+            EKycMediumText::paintEvent(event);
+            return;
+        }
+        if (text().isEmpty()) return;
+        QPainter painter(this);
+        const QRect box = contentsRect();
+        if (!layout_ || laidOutText_ != text() || laidOutFont_ != painter.font() || laidOutBox_ != box) layOut(painter, box);
+        QStyleOption option;
+        option.initFrom(this);
+        painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
+
+        // Whole pixels, as drawText rounds them.
+        const QTransform& transform = painter.transform();
+        const bool scaledOnly = transform.type() <= QTransform::TxScale;
+        qreal top = 0;
+        if (align & Qt::AlignBottom) {
+            top = box.height() - height_;
+        } else if (align & Qt::AlignVCenter) {
+            top = (box.height() - height_) / 2;
+            if (scaledOnly && transform.m22() != 0) top = -qRound(-top * transform.m22()) / transform.m22();
+        }
+        qreal left = 0;
+        if (align & Qt::AlignHCenter) {
+            left = (box.width() - width_) / 2;
+            if (scaledOnly && transform.m11() != 0) left = qRound(left * transform.m11()) / transform.m11();
+        }
+        if (!QRectF(box).contains(QRectF(box.x() + left, box.y() + top, width_, height_)))
+            painter.setClipRect(box, Qt::IntersectClip);
+        for (int i = 0; i < layout_->lineCount(); ++i) {
+            const QTextLine line = layout_->lineAt(i);
+            const qreal lineLeft = (align & Qt::AlignHCenter) ? (box.width() - line.horizontalAdvance()) / 2 : 0;
+            line.draw(&painter, QPointF(box.x() + lineLeft, box.y() + top));
+        }
+    }
+
+private:
+    void layOut(const QPainter& painter, const QRect& box) {
+        laidOutText_ = text();
+        laidOutFont_ = painter.font();
+        laidOutBox_ = box;
+        QString shown = laidOutText_;
+        for (QChar& c : shown) {
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
+            else if (c == QLatin1Char('\n')) c = QChar::LineSeparator;
+        }
+        layout_ = std::make_unique<QTextLayout>(shown, laidOutFont_);
+        QTextOption option;
+        option.setTextDirection(laidOutText_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+        if (!wordWrap()) option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout_->setTextOption(option);
+        layout_->setCacheEnabled(true);
+        const qreal leading = QFontMetricsF(laidOutFont_).leading();
+        const qreal lineWidth = wordWrap() ? qMax<qreal>(0, box.width()) : 0x01000000;
+        height_ = -leading;
+        width_ = 0;
+        layout_->beginLayout();
+        for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+            line.setLineWidth(lineWidth);
+            height_ += leading;
+            line.setPosition(QPointF(0, height_));
+            height_ += line.height();
+            width_ = qMax(width_, line.naturalTextWidth());
+            if (height_ >= box.height()) break;  // the lines below would be cut off
+        }
+        layout_->endLayout();
+    }
+
+    std::unique_ptr<QTextLayout> layout_;
+    QString laidOutText_;
+    QFont laidOutFont_;
+    QRect laidOutBox_;
+    qreal height_ = 0;  // of the lines laid out
+    qreal width_ = 0;   // of the widest
+};
+
 // The full-screen box of the page; its children are placed whenever it is resized.
 class Stage : public QWidget {
 public:
@@ -96,7 +189,7 @@ void EKycStepThreeLiveness::build() {
     faceFrame_->setObjectName(QStringLiteral("faceFrame"));
     faceFrame_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    countdownText_ = new EKycMediumText(QString(), 14, QFont::Normal, QFont::StyleNormal, Qt::AlignHCenter);
+    countdownText_ = new SteadyText(QString(), 14, QFont::Normal, QFont::StyleNormal, Qt::AlignHCenter);
     countdownText_->setParent(stage_);
     countdownText_->setObjectName(QStringLiteral("countdown"));
     recordButton_ = new ShutterButton(stage_);
@@ -109,7 +202,7 @@ void EKycStepThreeLiveness::build() {
     messageBackground_->setObjectName(QStringLiteral("messageBackground"));
     avatar_ = new AssetImage(kAvatar, QSize(78, 78), ImageFit::cover, stage_);
     avatar_->setObjectName(QStringLiteral("avatar"));
-    message_ = new EKycMediumText(QString(), 14);
+    message_ = new SteadyText(QString(), 14);
     message_->setParent(stage_);
     message_->setObjectName(QStringLiteral("message"));
     // The close button: a 60 x 60 tap area with the icon in its top-left corner.
