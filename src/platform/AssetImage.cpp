@@ -46,12 +46,35 @@ int AssetImage::heightForWidth(int width) const {
     return qRound(width * natural_.height() / natural_.width());
 }
 
-QRectF AssetImage::targetRect(const QSizeF& natural) const {
-    const QRectF area = rect();
-    if (fit_ == ImageFit::fill || natural.isEmpty()) return area;
-    QSizeF scaled = natural.scaled(area.size(), fit_ == ImageFit::cover ? Qt::KeepAspectRatioByExpanding
-                                                                       : Qt::KeepAspectRatio);
+QRectF AssetImage::targetRect(const QRectF& area, const QSizeF& natural, ImageFit fit) {
+    if (fit == ImageFit::fill || natural.isEmpty()) return area;
+    QSizeF scaled = natural.scaled(area.size(), fit == ImageFit::cover ? Qt::KeepAspectRatioByExpanding
+                                                                      : Qt::KeepAspectRatio);
     return QRectF(area.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
+}
+
+void AssetImage::paintStill(QPainter& painter, const QString& name, const QRectF& target) {
+    const QPixmap pixmap = ImageAssets::pixmap(name, target.size().toSize(), painter.device()->devicePixelRatioF());
+    if (pixmap.isNull()) return;
+    // The pixmap is made at the box's size: on whole pixels it is a plain blend, which the smooth hint
+    // would send through Qt's slow path (split over its thread pool) with the same result.
+    const QPointF at = target.topLeft();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, at != QPointF(at.toPoint()));
+    painter.drawPixmap(at, pixmap);
+}
+
+void AssetImage::paint(QPainter& painter, const QString& name, const QRectF& box, ImageFit fit) {
+    const QSizeF natural = ImageAssets::naturalSize(name);
+    if (natural.isEmpty() || box.isEmpty()) return;
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    paintStill(painter, name, targetRect(box, natural, fit));
+    painter.restore();
+}
+
+int AssetImage::naturalHeightForWidth(const QString& name, int width) {
+    const QSizeF natural = ImageAssets::naturalSize(name);
+    return natural.isEmpty() ? 0 : qRound(width * natural.height() / natural.width());
 }
 
 void AssetImage::paintEvent(QPaintEvent*) {
@@ -59,7 +82,7 @@ void AssetImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipRect(rect());
-    const QRectF target = targetRect(natural_);
+    const QRectF target = targetRect(rect(), natural_, fit_);
     if (animatedSvg_) {
         painter.setRenderHint(QPainter::Antialiasing);
         animatedSvg_->render(&painter, target);
@@ -69,14 +92,7 @@ void AssetImage::paintEvent(QPaintEvent*) {
         painter.drawPixmap(target, movie_->currentPixmap(), QRectF(movie_->currentPixmap().rect()));
         return;
     }
-    const qreal dpr = devicePixelRatioF();
-    const QPixmap pixmap = ImageAssets::pixmap(name_, target.size().toSize(), dpr);
-    if (pixmap.isNull()) return;
-    // The pixmap is made at the box's size: on whole pixels it is a plain blend, which the smooth hint
-    // would send through Qt's slow path (split over its thread pool) with the same result.
-    const QPointF at = target.topLeft();
-    if (at == QPointF(at.toPoint())) painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawPixmap(at, pixmap);
+    paintStill(painter, name_, target);
 }
 
 }  // namespace ekyc

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QMovie;
+class QPainter;
 class QSvgRenderer;
 
 namespace ekyc {
@@ -24,6 +25,11 @@ public:
 
     const QString& name() const { return name_; }
 
+    // Draws the still image `name` into `box` as an AssetImage of that box shows it, clipped to the box.
+    static void paint(QPainter& painter, const QString& name, const QRectF& box, ImageFit fit);
+    // The height of a box `width` wide with the image's aspect ratio (0 when the asset is missing).
+    static int naturalHeightForWidth(const QString& name, int width);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     bool hasHeightForWidth() const override;
@@ -33,7 +39,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QRectF targetRect(const QSizeF& natural) const;
+    static QRectF targetRect(const QRectF& area, const QSizeF& natural, ImageFit fit);
+    static void paintStill(QPainter& painter, const QString& name, const QRectF& target);
 
     QString name_;
     QSize box_;

@@ -27,8 +27,24 @@ QRectF CameraPreview::coverRect(QSizeF frameSize, const QRectF& area) {
             shown.height()};
 }
 
+void CameraPreview::setOverlay(std::function<void(QPainter&)> paintOverlay) {
+    paintOverlay_ = std::move(paintOverlay);
+    update();
+}
+
 void CameraPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (!paintOverlay_) {
+        paintPicture(painter);
+        return;
+    }
+    painter.save();
+    paintPicture(painter);
+    painter.restore();
+    paintOverlay_(painter);
+}
+
+void CameraPreview::paintPicture(QPainter& painter) {
     if (!controller_ || !controller_->value().isInitialized || controller_->isDisposed()) {
         painter.fillRect(rect(), Qt::black);
         return;

@@ -53,6 +53,17 @@ QString findFile(const QString& exact) {
     return {};
 }
 
+QSizeF readNaturalSize(const QString& path) {
+    if (isSvg(path)) {
+        QSvgRenderer renderer(path);
+        if (!renderer.isValid()) return {};
+        const QRectF box = renderer.viewBoxF();
+        return box.isEmpty() ? QSizeF(renderer.defaultSize()) : box.size();
+    }
+    const QSize size = QImageReader(path).size();
+    return size.isValid() ? QSizeF(size) : QSizeF();
+}
+
 }  // namespace
 
 QString ImageAssets::resolve(const QString& name) {
@@ -70,14 +81,11 @@ QString ImageAssets::resolve(const QString& name) {
 QSizeF ImageAssets::naturalSize(const QString& name) {
     const QString path = resolve(name);
     if (path.isEmpty()) return {};
-    if (isSvg(path)) {
-        QSvgRenderer renderer(path);
-        if (!renderer.isValid()) return {};
-        const QRectF box = renderer.viewBoxF();
-        return box.isEmpty() ? QSizeF(renderer.defaultSize()) : box.size();
-    }
-    const QSize size = QImageReader(path).size();
-    return size.isValid() ? QSizeF(size) : QSizeF();
+    static QHash<QString, QSizeF> sizes;  // read once per file, like the file itself
+    if (const auto known = sizes.constFind(path); known != sizes.cend()) return *known;
+    const QSizeF size = readNaturalSize(path);
+    sizes.insert(path, size);
+    return size;
 }
 
 bool ImageAssets::isAnimated(const QString& name) {

@@ -75,7 +75,8 @@ protected:
         if (text().isEmpty()) return;
         QPainter painter(this);
         const QRect box = contentsRect();
-        if (!layout_ || laidOutText_ != text() || laidOutFont_ != painter.font() || laidOutBox_ != box) layOut(painter, box);
+        if (!layout_ || laidOutText_ != text() || laidOutFont_ != painter.font() || laidOutBox_ != box)
+            layOut(painter, box);
         QStyleOption option;
         option.initFrom(this);
         painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
@@ -185,9 +186,13 @@ void EKycStepThreeLiveness::build() {
     stage_->setObjectName(QStringLiteral("stage"));
     preview_ = new CameraPreview(stage_);
     preview_->setObjectName(QStringLiteral("preview"));
-    faceFrame_ = new AssetImage(kFaceFrame, QSize(), ImageFit::fill, stage_);
-    faceFrame_->setObjectName(QStringLiteral("faceFrame"));
-    faceFrame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The face frame and the message bubble never change: they are painted with each frame of the
+    // picture, in one repaint, not as widgets of their own.
+    preview_->setOverlay([this](QPainter& painter) {
+        AssetImage::paint(painter, kFaceFrame, faceFrameBox_, ImageFit::fill);
+        AssetImage::paint(painter, kMessageBackground, messageBackgroundBox_, ImageFit::contain);
+        AssetImage::paint(painter, kAvatar, avatarBox_, ImageFit::cover);
+    });
 
     countdownText_ = new SteadyText(QString(), 14, QFont::Normal, QFont::StyleNormal, Qt::AlignHCenter);
     countdownText_->setParent(stage_);
@@ -198,10 +203,6 @@ void EKycStepThreeLiveness::build() {
     switch_ = new TapIcon(kSwitchIcon, QSize(24, 24), [this] { flow_->switchCamera(); }, stage_);
     switch_->setObjectName(QStringLiteral("switchCamera"));
 
-    messageBackground_ = new AssetImage(kMessageBackground, QSize(kPanelWidth, 105), ImageFit::contain, stage_);
-    messageBackground_->setObjectName(QStringLiteral("messageBackground"));
-    avatar_ = new AssetImage(kAvatar, QSize(78, 78), ImageFit::cover, stage_);
-    avatar_->setObjectName(QStringLiteral("avatar"));
     message_ = new SteadyText(QString(), 14);
     message_->setParent(stage_);
     message_->setObjectName(QStringLiteral("message"));
@@ -233,7 +234,7 @@ void EKycStepThreeLiveness::layoutStage() {
     const int w = stage_->width();
     const int h = stage_->height();
     preview_->setGeometry(0, 0, w, h);
-    faceFrame_->setGeometry(0, 0, w, faceFrame_->heightForWidth(w));
+    faceFrameBox_ = QRect(0, 0, w, AssetImage::naturalHeightForWidth(kFaceFrame, w));
 
     // Bottom panel: the countdown, a gap, then the record button centred with the switch in the middle
     // of the box to its right.
@@ -251,8 +252,9 @@ void EKycStepThreeLiveness::layoutStage() {
     const int left = (w - kPanelWidth) / 2;
     close_->move(left, kTopPanelTop);
     const int bubbleTop = kTopPanelTop + kCloseRowHeight + 4;
-    messageBackground_->setGeometry(left, bubbleTop, kPanelWidth, 105);
-    avatar_->setGeometry(left + 8, bubbleTop + (90 - 78) / 2, 78, 78);
+    messageBackgroundBox_ = QRect(left, bubbleTop, kPanelWidth, 105);
+    avatarBox_ = QRect(left + 8, bubbleTop + (90 - 78) / 2, 78, 78);
+    preview_->update();
     const int textLeft = left + 8 + 78;
     const int textWidth = kPanelWidth - 8 - 78 - 8;
     const int textHeight = std::min(message_->heightForWidth(textWidth), 90);

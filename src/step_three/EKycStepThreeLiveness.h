@@ -1,4 +1,5 @@
 #pragma once
+#include <QRect>
 #include <QString>
 #include <vector>
 #include <qcoro/qcorotask.h>
@@ -8,7 +9,6 @@
 
 namespace ekyc {
 
-class AssetImage;
 class CameraPreview;
 class EKycText;
 class ShutterButton;
@@ -72,13 +72,14 @@ private:
 
     QWidget* stage_ = nullptr;
     CameraPreview* preview_ = nullptr;
-    AssetImage* faceFrame_ = nullptr;
     EKycText* countdownText_ = nullptr;
     ShutterButton* recordButton_ = nullptr;
     QWidget* switch_ = nullptr;
     QWidget* close_ = nullptr;
-    AssetImage* messageBackground_ = nullptr;
-    AssetImage* avatar_ = nullptr;
+    // Painted over the camera's picture.
+    QRect faceFrameBox_;
+    QRect messageBackgroundBox_;
+    QRect avatarBox_;
     EKycText* message_ = nullptr;
 };
 
