@@ -7,6 +7,7 @@
 #include <QStyleOption>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <memory>
 
 #include "components/EKycMediumText.h"
@@ -81,21 +82,10 @@ protected:
         option.initFrom(this);
         painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
 
-        // Whole pixels, as drawText rounds them.
-        const QTransform& transform = painter.transform();
-        const bool scaledOnly = transform.type() <= QTransform::TxScale;
         qreal top = 0;
-        if (align & Qt::AlignBottom) {
-            top = box.height() - height_;
-        } else if (align & Qt::AlignVCenter) {
-            top = (box.height() - height_) / 2;
-            if (scaledOnly && transform.m22() != 0) top = -qRound(-top * transform.m22()) / transform.m22();
-        }
-        qreal left = 0;
-        if (align & Qt::AlignHCenter) {
-            left = (box.width() - width_) / 2;
-            if (scaledOnly && transform.m11() != 0) left = qRound(left * transform.m11()) / transform.m11();
-        }
+        if (align & Qt::AlignBottom) top = box.height() - height_;
+        else if (align & Qt::AlignVCenter) top = (box.height() - height_) / 2;
+        const qreal left = (align & Qt::AlignHCenter) ? (box.width() - width_) / 2 : 0;
         if (!QRectF(box).contains(QRectF(box.x() + left, box.y() + top, width_, height_)))
             painter.setClipRect(box, Qt::IntersectClip);
         for (int i = 0; i < layout_->lineCount(); ++i) {
@@ -130,9 +120,10 @@ private:
         layout_->beginLayout();
         for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
             line.setLineWidth(lineWidth);
-            height_ += leading;
+            // Lines start on whole pixels and are as tall as their ascent and descent.
+            height_ = qCeil(height_ + leading);
             line.setPosition(QPointF(0, height_));
-            height_ += line.height();
+            height_ += line.ascent() + line.descent() + (line.leadingIncluded() ? qMax<qreal>(0, line.leading()) : 0);
             width_ = qMax(width_, line.naturalTextWidth());
             if (height_ >= box.height()) break;  // the lines below would be cut off
         }
