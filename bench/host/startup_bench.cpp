@@ -1,15 +1,20 @@
-// Start-up of the host program: the time from the start of its process to the first paint of its
-// window (the first page shown), against a minimal Qt Widgets window with one label measured in the
-// same run. Starts are interleaved (the yardstick, then each host variant, round after round) on a
-// virtual X server of its own, watched through X11's damage extension: a window's first damage is its
-// first paint. Every program is started once before the measured rounds, so the figures are of a warm
-// file cache. Printed: each start, the medians and the ratio of each host variant to the yardstick
-// (goal: the median within 1.5x). Then what the first use of each thing the module loads on demand
+// Start-up of the host program: the time from the start of its process to the mapping of its window
+// (the X server's MapNotify: the window is on the screen, its first page built), against a minimal Qt
+// Widgets window with one label measured in the same run. Starts are interleaved (the yardstick, then
+// each host variant, round after round) on a virtual X server of its own, watched through X11's
+// substructure and damage events. Every program is started once before the measured rounds, so the
+// figures are of a warm file cache. Printed: each start (mapped, first paint, and the CPU time the process
+// had used when it mapped, which a busy machine inflates less than the wall clock), the medians and the
+// ratio of each host variant to the yardstick (goal: the mapped median within 1.5x). The host runs with
+// the virtual cameras and with the machine's cameras (Qt Multimedia's; with no camera attached it still
+// loads its libraries and lists none). Then what the first use of each thing the module loads on demand
 // costs (bench/host/on_demand_probe.cpp). Nothing fails on time.
 //
 // How to run: cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DEKYC_BENCH=ON &&
-//   cmake --build build/bench --target startup_bench && build/bench/bench/host/startup_bench [rounds [host]]
-// where host is another build's host program to measure in place of this build's.
+//   cmake --build build/bench --target startup_bench && build/bench/bench/host/startup_bench [rounds [host [host]]]
+// where a host is another build's host program measured in place of this build's; with two, both are
+// measured in the same rounds (a build before and after a change).
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -132,9 +137,28 @@ private:
 };
 
 struct Start {
-    double mappedMs = -1;  // the window mapped
-    double shownMs = -1;   // its first paint
+    double mappedMs = -1;     // the window mapped
+    double shownMs = -1;      // its first paint
+    double mappedCpuMs = -1;  // the CPU time of all of the process's threads when it mapped
 };
+
+// The CPU time all threads of `pid` have used so far (the kernel's scheduler statistics, in ns).
+double cpuMsOf(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double ms = 0;
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            if (FILE* stat = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r")) {
+                unsigned long long ns = 0;
+                if (std::fscanf(stat, "%llu", &ns) == 1) ms += double(ns) / 1e6;
+                std::fclose(stat);
+            }
+        }
+        closedir(dir);
+    }
+    return ms;
+}
 
 // Watches the display's top-level windows: each new one gets a damage object before it can be mapped.
 class WindowWatcher {
@@ -169,7 +193,10 @@ public:
                     xcb_flush(connection_);
                 } else if (type == XCB_MAP_NOTIFY) {
                     mapped.insert(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
-                    if (start.mappedMs < 0) start.mappedMs = msSince(t0);
+                    if (start.mappedMs < 0) {
+                        start.mappedMs = msSince(t0);
+                        start.mappedCpuMs = cpuMsOf(child);
+                    }
                 } else if (type == damageEvent_) {
                     if (mapped.count(reinterpret_cast<xcb_damage_notify_event_t*>(event)->drawable)) {
                         start.shownMs = msSince(t0);
@@ -248,51 +275,69 @@ std::vector<double> mapped(const Program& p) {
     return v;
 }
 
+std::vector<double> mappedCpu(const Program& p) {
+    std::vector<double> v;
+    for (const Start& s : p.starts) v.push_back(s.mappedCpuMs);
+    return v;
+}
+
+double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
-    const std::string host = argc > 2 ? argv[2] : EKYC_HOST_EXECUTABLE;
+    std::vector<std::string> hosts;
+    for (int i = 2; i < std::min(argc, 4); ++i) hosts.emplace_back(argv[i]);
+    if (hosts.empty()) hosts.emplace_back(EKYC_HOST_EXECUTABLE);
     const std::string samples = std::string(EKYC_ASSETS_DIR) + "/samples";
     // The host as the run script starts it, with a back end address that refuses at once (the first page
     // asks nothing of the back end; the partner logo comes later).
     const std::vector<std::string> hostEnv = {"EKYC_BASE_URL_DEV=http://127.0.0.1:9/",
                                               "EKYC_DEFAULT_LOGO_URL=http://127.0.0.1:9/media/partner-logo.png"};
-    std::vector<Program> programs = {
-        {"minimal Qt Widgets window", {EKYC_MINIMAL_WINDOW_EXECUTABLE}, {}, {}},
-        {"host, virtual cameras",
-         {host, "--env", "dev", "--camera",
-          "virtual:" + samples + "/id_card/1-front.png," + samples + "/id_card/2-back.png," + samples + "/face," +
-              samples + "/id_card"},
-         hostEnv,
-         {}},
-        {"host, system cameras", {host, "--env", "dev", "--camera", "system"}, hostEnv, {}},
-    };
+    std::string virtualCameras = "virtual:";
+    for (const char* source : {"/id_card/1-front.png", "/id_card/2-back.png", "/face", "/id_card"})
+        virtualCameras.append(virtualCameras.size() > 8 ? "," : "").append(samples).append(source);
+    std::vector<Program> programs = {{"minimal Qt Widgets window", {EKYC_MINIMAL_WINDOW_EXECUTABLE}, {}, {}}};
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        std::string name = "host";
+        if (hosts.size() > 1) name.append(" ").append(std::to_string(i + 1));
+        programs.push_back({std::string(name).append(", virtual cameras"),
+                            {hosts[i], "--env", "dev", "--camera", virtualCameras}, hostEnv, {}});
+        programs.push_back({std::string(name).append(", system cameras"),
+                            {hosts[i], "--env", "dev", "--camera", "system"}, hostEnv, {}});
+    }
 
     try {
         VirtualDisplay display;
         WindowWatcher watcher(display.name());
+        for (std::size_t i = 0; i < hosts.size(); ++i)
+            if (hosts.size() > 1) std::printf("host %zu: %s\n", i + 1, hosts[i].c_str());
         for (const Program& p : programs)
             if (!startOnce(p, display.name(), watcher)) throw std::runtime_error(p.name + " showed no window");
-        std::printf("start-up: process start to the window's first paint (mapped), %d interleaved rounds, "
-                    "display %s\n", rounds, display.name().c_str());
+        std::printf("start-up: process start to the window's mapping (its first paint; CPU used when mapped), %d "
+                    "interleaved rounds, display %s\n", rounds, display.name().c_str());
         for (int round = 1; round <= rounds; ++round) {
             std::printf("  round %d:", round);
             for (Program& p : programs) {
                 const std::optional<Start> s = startOnce(p, display.name(), watcher);
                 if (!s) throw std::runtime_error(p.name + " showed no window");
                 p.starts.push_back(*s);
-                std::printf("  %7.1f (%6.1f) ms", s->shownMs, s->mappedMs);
+                std::printf("  %6.1f (%6.1f; %5.1f) ms", s->mappedMs, s->shownMs, s->mappedCpuMs);
             }
             std::printf("\n");
             std::fflush(stdout);
         }
-        const double yardstick = median(shown(programs[0]));
+        const double yardstick = median(mapped(programs[0]));
+        const double yardstickCpu = median(mappedCpu(programs[0]));
         for (const Program& p : programs) {
-            const std::vector<double> v = shown(p);
-            std::printf("  %-28s median %7.1f ms (mapped %7.1f), min %7.1f, max %7.1f", p.name.c_str(), median(v),
-                        median(mapped(p)), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
-            if (&p != &programs[0]) std::printf("  ratio %.2f (goal <= 1.5)", median(v) / yardstick);
+            const std::vector<double> v = mapped(p);
+            std::printf("  %-30s mapped median %6.1f ms, min %6.1f, max %6.1f (first paint %6.1f; CPU %6.1f)",
+                        p.name.c_str(), median(v), minOf(v), maxOf(v), median(shown(p)), median(mappedCpu(p)));
+            if (&p != &programs[0])
+                std::printf("  ratio %.2f (goal <= 1.5), of CPU %.2f", median(v) / yardstick,
+                            median(mappedCpu(p)) / yardstickCpu);
             std::printf("\n");
         }
         // What each thing loaded on demand costs its first use, in a fresh application each time.
