@@ -3,12 +3,12 @@
 // Widgets window with one label measured in the same run. Starts are interleaved (the yardstick, then
 // each host variant, round after round) on a virtual X server of its own, watched through X11's
 // substructure and damage events. Every program is started once before the measured rounds, so the
-// figures are of a warm file cache. Printed: each start (mapped, first paint, and the CPU time the process
-// had used when it mapped, which a busy machine inflates less than the wall clock), the medians and the
-// ratio of each host variant to the yardstick (goal: the mapped median within 1.5x). The host runs with
-// the virtual cameras and with the machine's cameras (Qt Multimedia's; with no camera attached it still
-// loads its libraries and lists none). Then what the first use of each thing the module loads on demand
-// costs (bench/host/on_demand_probe.cpp). Nothing fails on time.
+// figures are of a warm file cache. Printed: each start (mapped, first paint, and the CPU time the
+// process's threads alive at the mapping had used, which a busy machine inflates less than the wall
+// clock), the medians and the ratio of each host variant to the yardstick (goal: the mapped median within
+// 1.5x). The host runs with the virtual cameras and with the machine's cameras (Qt Multimedia's; with no
+// camera attached it still loads its libraries and lists none). Then what the first use of each thing the
+// module loads on demand costs (bench/host/on_demand_probe.cpp). Nothing fails on time.
 //
 // How to run: cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DEKYC_BENCH=ON &&
 //   cmake --build build/bench --target startup_bench && build/bench/bench/host/startup_bench [rounds [host [host]]]
