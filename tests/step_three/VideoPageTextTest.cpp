@@ -8,6 +8,7 @@
 #include "app/EKycApp.h"
 #include "app/StepRouter.h"
 #include "components/EKycMediumText.h"
+#include "helpers/app_config.h"
 #include "platform/BinaryMessenger.h"
 #include "platform/MethodChannel.h"
 #include "platform/Navigator.h"
@@ -33,10 +34,16 @@ QImage painted(QWidget& label) {
     return image;
 }
 
+const QString kPartner = QStringLiteral("VIDEO_PAGE_TEXT");
+const char* const kConfig = R"({"partner_code":"VIDEO_PAGE_TEXT"})";
+
 class VideoPageText : public ::testing::Test {
 protected:
     void SetUp() override {
         BinaryMessenger::setDefaultMessenger(&messenger_.moduleSide());
+        MethodChannel(QStringLiteral("config"), &messenger_.hostSide()).setMethodCallHandler([](const MethodCall&) {
+            return QVariant(QString::fromLatin1(kConfig));
+        });
         MethodChannel(QStringLiteral("event"), &messenger_.hostSide()).setMethodCallHandler([](const MethodCall&) {
             return QVariant();
         });
@@ -47,6 +54,8 @@ protected:
         page_ = qobject_cast<EKycStepThreeLiveness*>(app_->window().navigator().topRoute()->content());
         ASSERT_TRUE(page_);
         ASSERT_TRUE(waitUntil([this] { return page_->isVisible() && page_->width() > 0; }));
+        // The first page's request for the host's configuration is answered before the module goes.
+        ASSERT_TRUE(waitUntil([] { return AppConfig::instance().partnerCode() == kPartner; }));
     }
     void TearDown() override {
         app_.reset();
