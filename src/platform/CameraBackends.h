@@ -7,8 +7,10 @@
 namespace ekyc {
 
 // The two camera services as the host program starts them. Both live in the camera library, which is
-// loaded when the camera list or the first camera is asked for; the virtual cameras' list is known
-// beforehand, so with them nothing is loaded before a camera opens.
+// loaded when the first camera is asked for. Their lists come without it: the virtual cameras' is known
+// beforehand, the machine's is read from its video nodes when Qt Multimedia runs its ffmpeg backend
+// (QT_MEDIA_BACKEND=ffmpeg when the service is made); with another backend, asking for the machine's
+// cameras loads the library.
 std::unique_ptr<CameraService> makeSystemCameraService();
 std::unique_ptr<CameraService> makeVirtualCameraService(std::shared_ptr<VirtualScene> scene,
                                                         VirtualCameraOptions options = {});

@@ -4,8 +4,7 @@
 
 namespace ekyc {
 
-OnDemandCameraService::OnDemandCameraService(Make make, std::optional<std::vector<CameraDescription>> knownCameras)
-    : make_(std::move(make)), knownCameras_(std::move(knownCameras)) {}
+OnDemandCameraService::OnDemandCameraService(Make make, List list) : make_(std::move(make)), list_(std::move(list)) {}
 
 OnDemandCameraService::~OnDemandCameraService() = default;
 
@@ -22,9 +21,19 @@ CameraService& OnDemandCameraService::service() {
     return *service_;
 }
 
+std::vector<CameraDescription> OnDemandCameraService::listWithoutService() const {
+    try {
+        return list_();
+    } catch (const CameraException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw CameraException(QStringLiteral("cameraListUnavailable"), QString::fromUtf8(e.what()));
+    }
+}
+
 QCoro::Task<std::vector<CameraDescription>> OnDemandCameraService::availableCameras() {
-    if (knownCameras_ && !service_) {
-        std::vector<CameraDescription> cameras = *knownCameras_;
+    if (list_ && !service_) {
+        std::vector<CameraDescription> cameras = listWithoutService();
         co_return cameras;
     }
     QCoro::Task<std::vector<CameraDescription>> listing = service().availableCameras();

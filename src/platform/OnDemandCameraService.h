@@ -1,7 +1,6 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/CameraService.h"
@@ -9,18 +8,21 @@
 namespace ekyc {
 
 // Stands in for a camera service until a camera is needed: the real service is made then (its library
-// loaded), and every call goes to it from there on. A camera list known beforehand is answered without
-// it, so that start-up does not wait for the camera stack.
+// loaded), and every call goes to it from there on. A camera list that can be had without it is answered
+// so, so that start-up does not wait for the camera stack.
 class OnDemandCameraService : public CameraService {
 public:
     using Make = std::function<std::unique_ptr<CameraService>()>;
+    // The cameras the real service would list; may throw std::exception.
+    using List = std::function<std::vector<CameraDescription>()>;
 
-    // `make` may throw std::exception; it is called at most once with success.
-    explicit OnDemandCameraService(Make make,
-                                   std::optional<std::vector<CameraDescription>> knownCameras = std::nullopt);
+    // `make` may throw std::exception; it is called at most once with success. Without `list`, the
+    // list comes from the real service.
+    explicit OnDemandCameraService(Make make, List list = {});
     ~OnDemandCameraService() override;
 
-    // A failure to make the service is a CameraException ("cameraServiceUnavailable").
+    // A failure to make the service is a CameraException ("cameraServiceUnavailable"), a failure of
+    // `list` one with the code "cameraListUnavailable".
     QCoro::Task<std::vector<CameraDescription>> availableCameras() override;
     std::shared_ptr<CameraController> createController(const CameraDescription& camera, ResolutionPreset preset,
                                                        bool enableAudio) override;
@@ -29,9 +31,10 @@ public:
 
 private:
     CameraService& service();
+    std::vector<CameraDescription> listWithoutService() const;
 
     Make make_;
-    std::optional<std::vector<CameraDescription>> knownCameras_;
+    List list_;
     std::unique_ptr<CameraService> service_;
 };
 

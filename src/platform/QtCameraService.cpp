@@ -178,6 +178,8 @@ private:
 
 }  // namespace
 
+// With the ffmpeg backend on Linux the module lists these at start without Qt (platform/V4l2CameraList):
+// both give a camera the same name, its node's path.
 QCoro::Task<std::vector<CameraDescription>> QtCameraService::availableCameras() {
     std::vector<CameraDescription> cameras;
     for (const QCameraDevice& device : QMediaDevices::videoInputs())

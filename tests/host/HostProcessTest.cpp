@@ -1,6 +1,6 @@
 // The host program as a process, watched from outside: its first page comes without the web engine or
-// the camera stack, a stop signal ends it cleanly with its temporary folder and the photo in it, and a
-// run that was killed leaves nothing the next start keeps.
+// the camera stack, with the virtual cameras and with the machine's; a stop signal ends it cleanly with
+// its temporary folder and the photo in it, and a run that was killed leaves nothing the next start keeps.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -31,6 +31,7 @@ public:
         environment.insert("TMPDIR", temporaryFolder);
         environment.insert("EKYC_BASE_URL_DEV", "http://127.0.0.1:9/");
         environment.insert("EKYC_DEFAULT_LOGO_URL", "http://127.0.0.1:9/media/partner-logo.png");
+        environment.remove("QT_MEDIA_BACKEND");  // the host's own choice
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(QStringLiteral(EKYC_HOST_EXECUTABLE), {"--env", "dev", "--camera", camera});
@@ -96,8 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Start{"Virtual", kVirtualCamera,
                           {"libekyc_web.so", "libQt6WebEngineCore", "libekyc_cameras.so", "libQt6Multimedia",
                            "libavcodec", "libavformat"}},
-                    // The machine's cameras are listed at start, through Qt Multimedia.
-                    Start{"System", QStringLiteral("system"), {"libekyc_web.so", "libQt6WebEngineCore"}}),
+                    // The machine's cameras are listed at start from the video nodes, without Qt Multimedia.
+                    Start{"System", QStringLiteral("system"),
+                          {"libekyc_web.so", "libQt6WebEngineCore", "libekyc_cameras.so", "libQt6Multimedia",
+                           "libavcodec", "libavformat"}}),
     [](const testing::TestParamInfo<Start>& info) { return std::string(info.param.name); });
 
 class HostStopTest : public testing::TestWithParam<int> {};

@@ -1,17 +1,19 @@
 // The contract's web view and the camera services come from libraries of their own that the module
 // loads when they are first needed. This program is linked to the module alone: it has neither library
 // before, finds both in the build and gets working objects from them; a library that is not there is a
-// clear failure, never a crash.
+// clear failure, never a crash. The camera lists of the start come without the camera library.
 #include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
+#include "app/EKycApp.h"
 #include "helpers/app_config.h"
 #include "platform/CameraBackends.h"
 #include "platform/OnDemandCameraService.h"
 #include "platform/OnDemandLibrary.h"
+#include "platform/V4l2CameraList.h"
 #include "platform/ProviderContainer.h"
 #include "platform/RootWindow.h"
 #include "step_four/ContractPageLoader.h"
@@ -68,13 +70,76 @@ TEST(OnDemandLoading, VirtualCamerasAreListedBeforeTheirLibraryComes) {
     await(controller->dispose());
 }
 
-TEST(OnDemandLoading, SystemCamerasAreListedThroughTheirLibrary) {
+// The media backend of the host, for one test.
+class MediaBackend {
+public:
+    explicit MediaBackend(const char* name)
+        : saved_(qgetenv("QT_MEDIA_BACKEND")), wasSet_(qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) {
+        if (name)
+            qputenv("QT_MEDIA_BACKEND", name);
+        else
+            qunsetenv("QT_MEDIA_BACKEND");
+    }
+    ~MediaBackend() {
+        if (wasSet_)
+            qputenv("QT_MEDIA_BACKEND", saved_);
+        else
+            qunsetenv("QT_MEDIA_BACKEND");
+    }
+
+private:
+    QByteArray saved_;
+    bool wasSet_;
+};
+
+TEST(OnDemandLoading, SystemCamerasAreListedFromTheVideoNodesUnderTheFfmpegBackend) {
+    const MediaBackend ffmpeg("ffmpeg");
+    const std::unique_ptr<CameraService> service = makeSystemCameraService();
+    // This machine may have no camera: the list is what the video nodes give, without an error.
+    const std::vector<CameraDescription> listed = await(service->availableCameras());
+    EXPECT_FALSE(mapped("libekyc_cameras.so"));
+    EXPECT_FALSE(mapped("libQt6Multimedia"));
+    EXPECT_FALSE(mapped("libavcodec"));
+
+    // The first camera brings the library; Qt Multimedia then lists the same cameras by the same names.
+    CameraDescription camera{QStringLiteral("/dev/no-camera"), CameraLensDirection::external, 0};
+    if (!listed.empty()) camera = listed.front();
+    const std::shared_ptr<CameraController> controller =
+        service->createController(camera, ResolutionPreset::high, false);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(mapped("libekyc_cameras.so"));
+    EXPECT_TRUE(mapped("libQt6Multimedia"));
+    EXPECT_EQ(await(service->availableCameras()), listed);
+}
+
+TEST(OnDemandLoading, SystemCamerasAreListedThroughTheirLibraryUnderAnotherBackend) {
+    const MediaBackend qtDefault(nullptr);
     EXPECT_FALSE(mapped("libQt6Multimedia"));
     const std::unique_ptr<CameraService> service = makeSystemCameraService();
     // This machine may have no camera: the list is what Qt Multimedia finds, without an error.
     EXPECT_NO_THROW(await(service->availableCameras()));
     EXPECT_TRUE(mapped("libekyc_cameras.so"));
     EXPECT_TRUE(mapped("libQt6Multimedia"));
+}
+
+TEST(OnDemandLoading, AnUnreadableDeviceFolderIsPrintedAsACameraErrorAndTheFirstPageComes) {
+    test::ConsoleCapture console;
+    const QString folder = QStringLiteral("/nonexistent-video-nodes");
+    OnDemandCameraService service(
+        [] {
+            ADD_FAILURE() << "the camera library was asked for";
+            return std::unique_ptr<CameraService>();
+        },
+        [folder] { return V4l2CameraList(folder).cameras(); });
+    const std::unique_ptr<EKycApp> app = await(ekycMain(service));
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(app->cameras().empty());
+    EXPECT_TRUE(app->window().isVisible());
+    EXPECT_TRUE(console.contains("Error in fetching the cameras: CameraException(cameraListUnavailable, cannot read " +
+                                 folder + ": No such file or directory)"))
+        << console.joined().toStdString();
+    EXPECT_FALSE(service.isLoaded());
+    EXPECT_FALSE(mapped("libekyc_cameras.so"));
 }
 
 TEST(OnDemandLoading, AMissingLibraryOrFunctionIsSaidAsSuch) {
