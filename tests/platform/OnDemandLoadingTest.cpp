@@ -142,6 +142,14 @@ TEST(OnDemandLoading, AnUnreadableDeviceFolderIsPrintedAsACameraErrorAndTheFirst
     EXPECT_FALSE(mapped("libekyc_cameras.so"));
 }
 
+TEST(OnDemandLoading, AVirtualSceneOfPngPicturesAndVideosLoadsNoImagePlugin) {
+    const QString samples = QStringLiteral(EKYC_DEFAULT_ASSET_ROOT "/assets/samples");
+    const auto scene = VirtualScene::fromPath(samples + "/face," + samples + "/id_card");
+    EXPECT_EQ(scene->sources().size(), 15);
+    EXPECT_TRUE(scene->sources().contains(samples + "/face/10-turning-head.mp4"));
+    EXPECT_FALSE(mapped("/imageformats/"));
+}
+
 TEST(OnDemandLoading, AMissingLibraryOrFunctionIsSaidAsSuch) {
     const OnDemandLibrary missing(QStringLiteral("ekyc_missing"));
     EXPECT_EQ(missing.path(), OnDemandLibrary::moduleFolder() + "/libekyc_missing.so");

@@ -8,8 +8,11 @@
 namespace ekyc {
 
 bool FrameSource::isPicture(const QString& path) {
+    // Qt reads these itself; asking for every supported format loads all image plugins, a few
+    // milliseconds of a start with a folder of pictures.
+    static const QByteArrayList kBuiltIn = {"png", "bmp", "pbm", "pgm", "ppm", "xbm", "xpm"};
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    return QImageReader::supportedImageFormats().contains(suffix);
+    return kBuiltIn.contains(suffix) || QImageReader::supportedImageFormats().contains(suffix);
 }
 
 bool FrameSource::isVideo(const QString& path) {

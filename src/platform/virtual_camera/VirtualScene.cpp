@@ -17,7 +17,7 @@ std::shared_ptr<VirtualScene> VirtualScene::fromPath(const QString& paths) {
         QStringList found;
         if (info.isDir()) {
             for (const QFileInfo& file : QDir(path).entryInfoList(QDir::Files, QDir::Name))
-                if (FrameSource::isPicture(file.filePath()) || FrameSource::isVideo(file.filePath()))
+                if (FrameSource::isVideo(file.filePath()) || FrameSource::isPicture(file.filePath()))
                     found << file.absoluteFilePath();
         } else if (info.isFile()) {
             found << info.absoluteFilePath();
