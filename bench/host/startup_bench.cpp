@@ -342,7 +342,7 @@ int main(int argc, char** argv) {
         }
         // What each thing loaded on demand costs its first use, in a fresh application each time.
         std::printf("first use of what is loaded on demand (ms, median of %d fresh processes):\n", rounds);
-        for (const char* what : {"contract", "virtual-camera", "system-cameras"}) {
+        for (const char* what : {"contract", "virtual-camera", "system-cameras", "system-camera-open"}) {
             std::vector<double> times;
             Program probe{what, {EKYC_ON_DEMAND_PROBE_EXECUTABLE, what}, hostEnv, {}};
             for (int i = 0; i < rounds; ++i) {
