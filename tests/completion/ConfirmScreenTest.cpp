@@ -35,7 +35,7 @@ protected:
         return names;
     }
     static nlohmann::json finalOtpAnswer() {
-        return {{"status", "SUCCESS"}, {"code", "LEAD-01"}, {"message", "OTP"}, {"path", "/" + kFinalOtpPath.toStdString()},
+        return {{"status", "SUCCESS"}, {"code", "LEAD-01"}, {"message", "OTP"}, {"path", (QStringLiteral("/") + kFinalOtpPath).toStdString()},
                 {"requestId", "r"}, {"data", {{"sessionToConfirmed", "final-session"}, {"jwt", ""}}}};
     }
 };

@@ -265,9 +265,13 @@ TEST_F(WidgetsTest, DropdownShowsLongLabelsWholeOnSeveralLines) {
         const QRect row = dropdown->itemRect(i);
         EXPECT_GE(row.height(), 48);
         EXPECT_GE(row.height(), int(lines.size()) * metrics.lineSpacing());
-        if (i > 0) EXPECT_EQ(row.top(), dropdown->itemRect(i - 1).bottom() + 1);
+        if (i > 0) {
+            EXPECT_EQ(row.top(), dropdown->itemRect(i - 1).bottom() + 1);
+        }
         const int ink = test::inkedRows(list, Qt::white, QRect(16, row.top(), labelWidth, row.height()));
-        if (lines.size() > 1) EXPECT_GT(ink, metrics.height() + 4) << "a wrapped label draws its lines";
+        if (lines.size() > 1) {
+            EXPECT_GT(ink, metrics.height() + 4) << "a wrapped label draws its lines";
+        }
     }
     EXPECT_GE(dropdown->itemLines(2).size(), 2);
     EXPECT_EQ(menu->height(), dropdown->itemRect(4).bottom() + 1 + 8);
