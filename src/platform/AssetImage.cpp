@@ -53,13 +53,19 @@ QRectF AssetImage::targetRect(const QRectF& area, const QSizeF& natural, ImageFi
     return QRectF(area.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
 }
 
+namespace {
+
+// The pixmap is made at the box's size: on whole pixels it is a plain blend, which the smooth hint would
+// send through Qt's slow path (split over its thread pool) with the same result.
+bool needsSmoothing(const QPointF& at) { return at != QPointF(at.toPoint()); }
+
+}  // namespace
+
 void AssetImage::paintStill(QPainter& painter, const QString& name, const QRectF& target) {
     const QPixmap pixmap = ImageAssets::pixmap(name, target.size().toSize(), painter.device()->devicePixelRatioF());
     if (pixmap.isNull()) return;
-    // The pixmap is made at the box's size: on whole pixels it is a plain blend, which the smooth hint
-    // would send through Qt's slow path (split over its thread pool) with the same result.
     const QPointF at = target.topLeft();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, at != QPointF(at.toPoint()));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, needsSmoothing(at));
     painter.drawPixmap(at, pixmap);
 }
 
@@ -93,6 +99,44 @@ void AssetImage::paintEvent(QPaintEvent*) {
         return;
     }
     paintStill(painter, name_, target);
+}
+
+AssetPainter::AssetPainter(QString name, ImageFit fit) : name_(std::move(name)), fit_(fit) {}
+
+void AssetPainter::setBox(const QRectF& box) {
+    if (box == box_) return;
+    box_ = box;
+    preparedRatio_ = 0;
+}
+
+void AssetPainter::prepare(qreal devicePixelRatio) {
+    preparedRatio_ = devicePixelRatio;
+    pixmap_ = QPixmap();
+    const QSizeF natural = ImageAssets::naturalSize(name_);
+    if (natural.isEmpty() || box_.isEmpty()) return;
+    const QRectF target = AssetImage::targetRect(box_, natural, fit_);
+    pixmap_ = ImageAssets::pixmap(name_, target.size().toSize(), devicePixelRatio);
+    at_ = target.topLeft();
+    smooth_ = needsSmoothing(at_);
+    // Whole pixels inside a box on whole pixels touch nothing outside it: the clip can go.
+    const QRectF drawn(at_, pixmap_.deviceIndependentSize());
+    const bool whole = !smooth_ && box_ == QRectF(box_.toRect()) && drawn == QRectF(drawn.toRect());
+    clip_ = !(whole && box_.contains(drawn));
+}
+
+void AssetPainter::paint(QPainter& painter) {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (ratio != preparedRatio_) prepare(ratio);
+    if (pixmap_.isNull()) return;
+    if (clip_) {
+        painter.save();
+        painter.setClipRect(box_, Qt::IntersectClip);
+    }
+    const bool wasSmooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (wasSmooth != smooth_) painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth_);
+    painter.drawPixmap(at_, pixmap_);
+    if (clip_) painter.restore();
+    else if (wasSmooth != smooth_) painter.setRenderHint(QPainter::SmoothPixmapTransform, wasSmooth);
 }
 
 }  // namespace ekyc

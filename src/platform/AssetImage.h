@@ -1,4 +1,6 @@
 #pragma once
+#include <QPixmap>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -39,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    friend class AssetPainter;
     static QRectF targetRect(const QRectF& area, const QSizeF& natural, ImageFit fit);
     static void paintStill(QPainter& painter, const QString& name, const QRectF& target);
 
@@ -48,6 +51,30 @@ private:
     QSizeF natural_;
     std::unique_ptr<QSvgRenderer> animatedSvg_;
     std::unique_ptr<QMovie> movie_;
+};
+
+// One bundled still image painted into the same box over and over (over a live picture, with every
+// frame). It is looked up and drawn at the box's size once per box and pixel ratio; each paint is then a
+// single blend. Paints what AssetImage::paint paints for that box.
+class AssetPainter {
+public:
+    AssetPainter(QString name, ImageFit fit);
+
+    void setBox(const QRectF& box);
+    const QRectF& box() const { return box_; }
+    void paint(QPainter& painter);
+
+private:
+    void prepare(qreal devicePixelRatio);
+
+    QString name_;
+    ImageFit fit_;
+    QRectF box_;
+    qreal preparedRatio_ = 0;  // 0 until prepared for this box
+    QPixmap pixmap_;
+    QPointF at_;
+    bool smooth_ = false;
+    bool clip_ = false;  // the image reaches out of the box
 };
 
 }  // namespace ekyc

@@ -25,4 +25,27 @@ public:
     static QImage image(const QString& name, const QSize& size) { return pixmap(name, size).toImage(); }
 };
 
+// One bundled image at one size for a widget that paints it again and again (an icon over a live
+// picture, repainted with every frame): made once, and again only when the pixel ratio changes.
+class AssetPixmap {
+public:
+    AssetPixmap(QString name, QSize size) : name_(std::move(name)), size_(size) {}
+
+    const QSize& size() const { return size_; }
+    // As ImageAssets::pixmap(name, size, devicePixelRatio).
+    const QPixmap& pixmap(qreal devicePixelRatio) {
+        if (devicePixelRatio != ratio_) {
+            ratio_ = devicePixelRatio;
+            pixmap_ = ImageAssets::pixmap(name_, size_, devicePixelRatio);
+        }
+        return pixmap_;
+    }
+
+private:
+    QString name_;
+    QSize size_;
+    qreal ratio_ = 0;
+    QPixmap pixmap_;
+};
+
 }  // namespace ekyc

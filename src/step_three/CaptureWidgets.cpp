@@ -62,7 +62,9 @@ QString CaptureBanner::message() const { return text_->text(); }
 
 int CaptureBanner::heightForWidth(int width) const { return 10 + text_->heightForWidth(width - 8) + 9; }
 
-ShutterButton::ShutterButton(QWidget* parent) : QAbstractButton(parent), spin_(new QTimer(this)) {
+ShutterButton::ShutterButton(QWidget* parent)
+    : QAbstractButton(parent), spin_(new QTimer(this)), usableIcon_(kCapture, QSize(80, 80)),
+      unusableIcon_(kCaptureDisabled, QSize(80, 80)) {
     setFixedSize(80, 80);
     setCursor(Qt::PointingHandCursor);
     spin_->setInterval(16);
@@ -92,12 +94,12 @@ void ShutterButton::paintEvent(QPaintEvent*) {
         EKycSpinner::paint(painter, QRectF(rect()), QDateTime::currentMSecsSinceEpoch());
         return;
     }
-    const QPixmap icon = ImageAssets::pixmap(usable_ ? kCapture : kCaptureDisabled, size(), devicePixelRatioF());
+    const QPixmap& icon = (usable_ ? usableIcon_ : unusableIcon_).pixmap(devicePixelRatioF());
     if (!icon.isNull()) painter.drawPixmap(rect(), icon);
 }
 
 TapIcon::TapIcon(const QString& asset, QSize size, std::function<void()> onTap, QWidget* parent)
-    : QAbstractButton(parent), asset_(asset), size_(size) {
+    : QAbstractButton(parent), icon_(asset, size) {
     setFixedSize(size);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
@@ -108,7 +110,7 @@ TapIcon::TapIcon(const QString& asset, QSize size, std::function<void()> onTap, 
 void TapIcon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!isEnabled()) painter.setOpacity(0.35);  // greyed out while it does nothing
-    const QPixmap icon = ImageAssets::pixmap(asset_, size_, devicePixelRatioF());
+    const QPixmap& icon = icon_.pixmap(devicePixelRatioF());
     if (!icon.isNull()) painter.drawPixmap(rect(), icon);
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "components/EKycRoundedBox.h"
+#include "platform/ImageAssets.h"
 
 class QTimer;
 
@@ -62,6 +63,8 @@ private:
     bool loading_ = false;
     bool usable_ = true;
     QTimer* spin_;
+    AssetPixmap usableIcon_;
+    AssetPixmap unusableIcon_;
 };
 
 // A bundled icon that calls back when tapped.
@@ -69,14 +72,13 @@ class TapIcon : public QAbstractButton {
     Q_OBJECT
 public:
     TapIcon(const QString& asset, QSize size, std::function<void()> onTap, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return size_; }
+    QSize sizeHint() const override { return icon_.size(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString asset_;
-    QSize size_;
+    AssetPixmap icon_;
 };
 
 }  // namespace ekyc

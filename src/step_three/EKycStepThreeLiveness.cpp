@@ -40,7 +40,7 @@ const QString kSwitchIcon = QStringLiteral("./assets/images/ic_switch_camera.png
 class CornerIconButton : public QAbstractButton {
 public:
     CornerIconButton(const QString& asset, QSize area, QSize icon, QWidget* parent)
-        : QAbstractButton(parent), asset_(asset), icon_(icon) {
+        : QAbstractButton(parent), icon_(asset, icon) {
         setFixedSize(area);
         setCursor(Qt::PointingHandCursor);
     }
@@ -48,13 +48,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const QPixmap pixmap = ImageAssets::pixmap(asset_, icon_, devicePixelRatioF());
-        if (!pixmap.isNull()) painter.drawPixmap(QRect(QPoint(0, 0), icon_), pixmap);
+        const QPixmap& pixmap = icon_.pixmap(devicePixelRatioF());
+        if (!pixmap.isNull()) painter.drawPixmap(QRect(QPoint(0, 0), icon_.size()), pixmap);
     }
 
 private:
-    QString asset_;
-    QSize icon_;
+    AssetPixmap icon_;
 };
 
 // A text over the live picture: repainted with every camera frame, so its layout (the shaping is most of
@@ -179,10 +178,13 @@ void EKycStepThreeLiveness::build() {
     preview_->setObjectName(QStringLiteral("preview"));
     // The face frame and the message bubble never change: they are painted with each frame of the
     // picture, in one repaint, not as widgets of their own.
+    faceFrame_ = std::make_unique<AssetPainter>(kFaceFrame, ImageFit::fill);
+    messageBackground_ = std::make_unique<AssetPainter>(kMessageBackground, ImageFit::contain);
+    avatar_ = std::make_unique<AssetPainter>(kAvatar, ImageFit::cover);
     preview_->setOverlay([this](QPainter& painter) {
-        AssetImage::paint(painter, kFaceFrame, faceFrameBox_, ImageFit::fill);
-        AssetImage::paint(painter, kMessageBackground, messageBackgroundBox_, ImageFit::contain);
-        AssetImage::paint(painter, kAvatar, avatarBox_, ImageFit::cover);
+        faceFrame_->paint(painter);
+        messageBackground_->paint(painter);
+        avatar_->paint(painter);
     });
 
     countdownText_ = new SteadyText(QString(), 14, QFont::Normal, QFont::StyleNormal, Qt::AlignHCenter);
@@ -225,7 +227,7 @@ void EKycStepThreeLiveness::layoutStage() {
     const int w = stage_->width();
     const int h = stage_->height();
     preview_->setGeometry(0, 0, w, h);
-    faceFrameBox_ = QRect(0, 0, w, AssetImage::naturalHeightForWidth(kFaceFrame, w));
+    faceFrame_->setBox(QRect(0, 0, w, AssetImage::naturalHeightForWidth(kFaceFrame, w)));
 
     // Bottom panel: the countdown, a gap, then the record button centred with the switch in the middle
     // of the box to its right.
@@ -243,8 +245,8 @@ void EKycStepThreeLiveness::layoutStage() {
     const int left = (w - kPanelWidth) / 2;
     close_->move(left, kTopPanelTop);
     const int bubbleTop = kTopPanelTop + kCloseRowHeight + 4;
-    messageBackgroundBox_ = QRect(left, bubbleTop, kPanelWidth, 105);
-    avatarBox_ = QRect(left + 8, bubbleTop + (90 - 78) / 2, 78, 78);
+    messageBackground_->setBox(QRect(left, bubbleTop, kPanelWidth, 105));
+    avatar_->setBox(QRect(left + 8, bubbleTop + (90 - 78) / 2, 78, 78));
     preview_->update();
     const int textLeft = left + 8 + 78;
     const int textWidth = kPanelWidth - 8 - 78 - 8;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QRect>
 #include <QString>
+#include <memory>
 #include <vector>
 #include <qcoro/qcorotask.h>
 
@@ -9,6 +10,7 @@
 
 namespace ekyc {
 
+class AssetPainter;
 class CameraPreview;
 class EKycText;
 class ShutterButton;
@@ -77,9 +79,9 @@ private:
     QWidget* switch_ = nullptr;
     QWidget* close_ = nullptr;
     // Painted over the camera's picture.
-    QRect faceFrameBox_;
-    QRect messageBackgroundBox_;
-    QRect avatarBox_;
+    std::unique_ptr<AssetPainter> faceFrame_;
+    std::unique_ptr<AssetPainter> messageBackground_;
+    std::unique_ptr<AssetPainter> avatar_;
     EKycText* message_ = nullptr;
 };
 

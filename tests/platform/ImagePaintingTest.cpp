@@ -72,9 +72,10 @@ private:
 // A pattern under what is painted, so that every blended pixel shows.
 QImage patterned(QSize size) {
     QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb((x * 7 + y) & 255, (x * 3 + y * 5) & 255, (x + y * 11) & 255));
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) line[x] = qRgb((x * 7 + y) & 255, (x * 3 + y * 5) & 255, (x + y * 11) & 255);
+    }
     return image;
 }
 
@@ -156,6 +157,70 @@ TEST(ImagePainting, PaintingAnImageInABoxLooksLikeAnImageWidgetOfThatBox) {
             AssetImage::paint(painter, c.asset, c.box, c.fit);
         }
         EXPECT_TRUE(painted == fromWidget);
+    }
+}
+
+TEST(ImagePainting, AnAssetPaintedAgainAndAgainLooksLikeOnePaintingOfItsBox) {
+    // Painted over and over, as with every camera frame: the pixels of a single AssetImage::paint, at
+    // both pixel ratios, also after the box moved away and back.
+    struct Case {
+        const char* name;
+        QString asset;
+        QRectF box;
+        ImageFit fit;
+    };
+    const Case cases[] = {
+        {"face frame filling the window", kFaceFrame, QRectF(0, 0, 390, 844), ImageFit::fill},
+        {"bubble contained in its own size", kBubble, QRectF(47, 88, 296, 105), ImageFit::contain},
+        {"avatar covering its box", kAvatar, QRectF(55, 94, 78, 78), ImageFit::cover},
+        {"bubble contained in a taller box", kBubble, QRectF(3, 5, 151, 90), ImageFit::contain},
+        // Larger than the box: only the box shows.
+        {"avatar covering a wide box", kAvatar, QRectF(11, 2, 61, 40), ImageFit::cover},
+        {"avatar stretched", kAvatar, QRectF(0, 0, 50, 20), ImageFit::fill},
+        {"avatar on half pixels", kAvatar, QRectF(10.5, 6.5, 40, 40), ImageFit::contain},
+    };
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at ratio " + std::to_string(ratio));
+            AssetPainter repeated(c.asset, c.fit);
+            const QRectF moved = c.box.translated(3, 2).adjusted(0, 0, 7, 5);
+            const QRect aligned = moved.toAlignedRect();
+            QImage under = patterned(QSize(aligned.right() + 9, aligned.bottom() + 9) * ratio);
+            under.setDevicePixelRatio(ratio);
+            const auto canvas = [&] { return under.copy(); };
+            int frame = 0;
+            for (const QRectF& box : {c.box, c.box, moved, c.box}) {
+                SCOPED_TRACE(frame);
+                QImage once = canvas();
+                {
+                    QPainter painter(&once);
+                    AssetImage::paint(painter, c.asset, box, c.fit);
+                }
+                repeated.setBox(box);
+                QImage painted = canvas();
+                QPainter painter(&painted);
+                const bool smooth = frame++ % 2 == 1;
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+                repeated.paint(painter);
+                // The painter is left as it was found.
+                EXPECT_EQ(painter.testRenderHint(QPainter::SmoothPixmapTransform), smooth);
+                EXPECT_FALSE(painter.hasClipping());
+                painter.end();
+                EXPECT_TRUE(painted == once);
+            }
+        }
+    }
+}
+
+TEST(ImagePainting, AnIconKeptByItsWidgetFollowsThePixelRatio) {
+    AssetPixmap icon(QStringLiteral("./assets/images/ic_switch_camera.png"), QSize(24, 24));
+    for (const qreal ratio : {1.0, 2.0, 1.0, 3.0}) {
+        SCOPED_TRACE(ratio);
+        const QPixmap& kept = icon.pixmap(ratio);
+        const QPixmap fresh = ImageAssets::pixmap(QStringLiteral("./assets/images/ic_switch_camera.png"), QSize(24, 24), ratio);
+        EXPECT_EQ(kept.size(), fresh.size());
+        EXPECT_EQ(kept.devicePixelRatio(), ratio);
+        EXPECT_TRUE(kept.toImage() == fresh.toImage());
     }
 }
 
