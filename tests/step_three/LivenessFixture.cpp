@@ -185,8 +185,9 @@ void LivenessFixture::tapDialogButton(const QString& key, const QString& text) {
     FAIL() << "no button " << text.toStdString() << " in " << key.toStdString();
 }
 
-void LivenessFixture::scriptLiveness(int status, const std::string& body, int times) {
-    backend().scriptAnswer({{"path", "/" + kLivenessPath}, {"status", status}, {"body", body}, {"times", times}});
+void LivenessFixture::scriptLiveness(int status, const std::string& body, int times, int delayMs) {
+    backend().scriptAnswer(
+        {{"path", "/" + kLivenessPath}, {"status", status}, {"body", body}, {"times", times}, {"delayMs", delayMs}});
 }
 
 QStringList LivenessFixture::leftoverVideos() const {

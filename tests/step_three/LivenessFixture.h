@@ -62,7 +62,7 @@ protected:
     QString dialogText(const QString& key) const;
     QWidget* dialog(const QString& key) const;
     void tapDialogButton(const QString& key, const QString& text);
-    void scriptLiveness(int status, const std::string& body, int times = 1);
+    void scriptLiveness(int status, const std::string& body, int times = 1, int delayMs = 0);
     // The liveness uploads the back end received.
     std::vector<nlohmann::json> livenessUploads() const { return requestsTo(kLivenessPath); }
     // Recordings still in the private temporary folder.

@@ -200,10 +200,7 @@ TEST_F(Liveness, RefusedVideosOpenTheRetryDialogAndTheThirdOneTheNoticeToo) {
     };
     for (int n = 0; n < 4; ++n) {
         SCOPED_TRACE(n + 1);
-        backend().scriptAnswer({{"path", "/" + kLivenessPath},
-                                {"status", 200},
-                                {"body", livenessEnvelope("FAIL", attempts[n].message)},
-                                {"delayMs", n == 0 ? 800 : 0}});
+        scriptLiveness(200, livenessEnvelope("FAIL", attempts[n].message), 1, n == 0 ? 800 : 0);
         recordTheFace();
         if (n == 0) {
             ASSERT_TRUE(waitForState(Holder::kProcessing, QStringLiteral("Đang xử lý video")));
@@ -356,10 +353,7 @@ TEST_F(Liveness, LeavingWhileRecordingStopsTheCheckTheCameraAndTheCountdown) {
 TEST_F(Liveness, AnAnswerForAPageThatIsGoneIsDropped) {
     startLiveness();
     ASSERT_TRUE(openVideoPage());
-    backend().scriptAnswer({{"path", "/" + kLivenessPath},
-                            {"status", 200},
-                            {"body", livenessEnvelope("SUCCESS", "")},
-                            {"delayMs", 1500}});
+    scriptLiveness(200, livenessEnvelope("SUCCESS", ""), 1, 1500);
     recordTheFace();
     ASSERT_TRUE(waitForState(Holder::kProcessing, QStringLiteral("Đang xử lý video")));
     navigator().removeRoute(navigator().routeOf(page()));

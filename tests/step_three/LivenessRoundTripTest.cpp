@@ -235,10 +235,7 @@ TEST_F(LivenessRoundTrip, RoundTripsKeepOneVideoPageAndLeavingItStopsItsWorkers)
 TEST_F(LivenessRoundTrip, ClosingDuringAnUploadLeavesOneInstructionPage) {
     startLiveness();
     ASSERT_TRUE(openVideoPage());
-    backend().scriptAnswer({{"path", "/" + kLivenessPath},
-                            {"status", 200},
-                            {"body", livenessEnvelope("SUCCESS", "")},
-                            {"delayMs", 1500}});
+    scriptLiveness(200, livenessEnvelope("SUCCESS", ""), 1, 1500);
     show(kFace);
     ASSERT_TRUE(waitForState(Holder::kReady, kReadyMessage));
     record();
