@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <algorithm>
+#include <iterator>
 
 #include "platform/TapThroughGuard.h"
 
@@ -133,6 +134,12 @@ Route* Navigator::routeOf(const QWidget* content) const {
     for (Route* route : routes_)
         if (route->content() == content) return route;
     return nullptr;
+}
+
+QWidget* Navigator::contentBelow(const Route* route) const {
+    const auto at = std::find(routes_.begin(), routes_.end(), route);
+    if (at == routes_.end() || at == routes_.begin()) return nullptr;
+    return (*std::prev(at))->content();
 }
 
 bool Navigator::removeRoute(Route* route, const QVariant& result) {

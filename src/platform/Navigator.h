@@ -32,6 +32,8 @@ public:
     const std::vector<Route*>& routes() const { return routes_; }
     // The open route showing `content`, or null.
     Route* routeOf(const QWidget* content) const;
+    // What the route just below `route` shows; null when `route` is the first or not open here.
+    QWidget* contentBelow(const Route* route) const;
     // True once `content` has been on a navigator and its route has been taken off; false while
     // it shows and before it is pushed.
     static bool isRouteClosed(const QWidget* content);

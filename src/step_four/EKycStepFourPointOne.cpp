@@ -5,8 +5,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <iterator>
 
 #include "apis/ApiHelper.h"
 #include "app/StepRouter.h"
@@ -361,11 +359,7 @@ void EKycStepFourPointOne::onBack() {
     // video page stays.
     const BuildContext c = context();
     Route* own = route();
-    const std::vector<Route*>& routes = c.navigator().routes();
-    const auto at = std::find(routes.begin(), routes.end(), own);
-    const bool openedByVideo = at != routes.end() && at != routes.begin() && (*std::prev(at))->content() &&
-                               qobject_cast<EKycStepThreeLiveness*>((*std::prev(at))->content());
-    if (!openedByVideo) c.navigator().push(createStepScreen(c, {StepScreen::stepThreeLiveness, {}}));
+    if (!qobject_cast<EKycStepThreeLiveness*>(c.navigator().contentBelow(own))) c.navigator().push(createStepScreen(c, {StepScreen::stepThreeLiveness, {}}));
     if (own) c.navigator().removeRoute(own);
 }
 

@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "apis/ApiHelper.h"
 #include "app/StepRouter.h"
@@ -456,11 +455,7 @@ void EKycStepFourPointTwo::onBack() {
     Navigator& navigator = context().navigator();
     // Back to the personal details that opened this page; a resumed lead, who came straight here, gets
     // them in this page's place. Either way one personal-details page stays.
-    const std::vector<Route*>& routes = navigator.routes();
-    const auto own = std::find(routes.begin(), routes.end(), route());
-    const bool openedByDetails = own != routes.end() && own != routes.begin() && (*std::prev(own))->content() &&
-                                 qobject_cast<EKycStepFourPointOne*>((*std::prev(own))->content());
-    if (!openedByDetails) {
+    if (!qobject_cast<EKycStepFourPointOne*>(navigator.contentBelow(route()))) {
         const StepTarget personalDetails{StepScreen::stepFourPointOne, {}};
         navigator.push(createStepScreen(context(), personalDetails));
     }

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
-#include <iterator>
 #include <optional>
 
 #include "apis/ApiHelper.h"
@@ -448,11 +447,7 @@ QCoro::Task<void> LivenessFlow::onClose() {
     Navigator& navigator = root.navigator();
     Route* own = pageRoute();
     if (!own) co_return;
-    const std::vector<Route*>& routes = navigator.routes();
-    const auto at = std::find(routes.begin(), routes.end(), own);
-    const bool openedByInstruction = at != routes.begin() && (*std::prev(at))->content() &&
-                                     qobject_cast<EKycStepThreeLivenessInstruction*>((*std::prev(at))->content());
-    if (!openedByInstruction) navigator.push(new EKycStepThreeLivenessInstruction(root));
+    if (!qobject_cast<EKycStepThreeLivenessInstruction*>(navigator.contentBelow(own))) navigator.push(new EKycStepThreeLivenessInstruction(root));
     navigator.removeRoute(own);
 }
 

@@ -53,6 +53,18 @@ TEST_F(NavigatorFixture, ReplacementCompletesTheReplacedRoute) {
     EXPECT_EQ(nav.routes().size(), 2u);
 }
 
+TEST_F(NavigatorFixture, ContentBelowIsWhatTheRouteJustUnderShows) {
+    auto* middle = new QLabel("middle");
+    Route* second = nav.push(middle);
+    Route* third = nav.push(new QLabel("top"));
+    EXPECT_EQ(nav.contentBelow(third), middle);
+    EXPECT_EQ(nav.contentBelow(second), nav.routes().front()->content());
+    EXPECT_EQ(nav.contentBelow(nav.routes().front()), nullptr) << "nothing is below the first route";
+    nav.removeRoute(second);
+    EXPECT_EQ(nav.contentBelow(third), nav.routes().front()->content());
+    EXPECT_EQ(nav.contentBelow(second), nullptr) << "a route taken off has nothing below it";
+}
+
 TEST_F(NavigatorFixture, BarrierTapDismissesOnlyDismissibleRoutes) {
     auto* content = new QLabel("dialog");
     content->setMinimumHeight(60);
