@@ -95,14 +95,13 @@ public:
         return -1;
     }
     QRect itemRect(int row) const {
-        const int width = owner_->width();
-        int top = kMenuPadding;
-        for (int i = 0; i < row; ++i) top += owner_->itemHeight(i);
-        return {0, top, width, owner_->itemHeight(row)};
+        if (rows_.size() != owner_->items_.size()) layOutRows();
+        return rows_[std::size_t(row)];
     }
 
     void open() {
         const int count = int(owner_->items_.size());
+        layOutRows();  // the items or the width may have changed since the last opening
         hovered_ = owner_->selectedIndex_;  // the list opens on the chosen item, also when opened again
         const QSize size(owner_->width(), itemRect(count - 1).bottom() + 1 + kMenuPadding);
         QPoint topLeft = owner_->mapToGlobal(QPoint(0, 0));
@@ -162,8 +161,19 @@ protected:
     }
 
 private:
+    // Each row's place, laid out once for an opening: a row's height comes from wrapping its label.
+    void layOutRows() const {
+        rows_.clear();
+        int top = kMenuPadding;
+        for (int row = 0; row < int(owner_->items_.size()); ++row) {
+            rows_.emplace_back(0, top, owner_->width(), owner_->itemHeight(row));
+            top += rows_.back().height();
+        }
+    }
+
     EKycDropDownButton* owner_;
     int hovered_;
+    mutable std::vector<QRect> rows_;
 };
 
 EKycDropDownButton::EKycDropDownButton(std::vector<EKycDropDownButtonModel> items, int selectedIndex,
