@@ -61,23 +61,6 @@ bool needsSmoothing(const QPointF& at) { return at != QPointF(at.toPoint()); }
 
 }  // namespace
 
-void AssetImage::paintStill(QPainter& painter, const QString& name, const QRectF& target) {
-    const QPixmap pixmap = ImageAssets::pixmap(name, target.size().toSize(), painter.device()->devicePixelRatioF());
-    if (pixmap.isNull()) return;
-    const QPointF at = target.topLeft();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, needsSmoothing(at));
-    painter.drawPixmap(at, pixmap);
-}
-
-void AssetImage::paint(QPainter& painter, const QString& name, const QRectF& box, ImageFit fit) {
-    const QSizeF natural = ImageAssets::naturalSize(name);
-    if (natural.isEmpty() || box.isEmpty()) return;
-    painter.save();
-    painter.setClipRect(box, Qt::IntersectClip);
-    paintStill(painter, name, targetRect(box, natural, fit));
-    painter.restore();
-}
-
 int AssetImage::naturalHeightForWidth(const QString& name, int width) {
     const QSizeF natural = ImageAssets::naturalSize(name);
     return natural.isEmpty() ? 0 : qRound(width * natural.height() / natural.width());
@@ -98,7 +81,11 @@ void AssetImage::paintEvent(QPaintEvent*) {
         painter.drawPixmap(target, movie_->currentPixmap(), QRectF(movie_->currentPixmap().rect()));
         return;
     }
-    paintStill(painter, name_, target);
+    const QPixmap pixmap = ImageAssets::pixmap(name_, target.size().toSize(), devicePixelRatioF());
+    if (pixmap.isNull()) return;
+    const QPointF at = target.topLeft();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, needsSmoothing(at));
+    painter.drawPixmap(at, pixmap);
 }
 
 AssetPainter::AssetPainter(QString name, ImageFit fit) : name_(std::move(name)), fit_(fit) {}

@@ -27,8 +27,6 @@ public:
 
     const QString& name() const { return name_; }
 
-    // Draws the still image `name` into `box` as an AssetImage of that box shows it, clipped to the box.
-    static void paint(QPainter& painter, const QString& name, const QRectF& box, ImageFit fit);
     // The height of a box `width` wide with the image's aspect ratio (0 when the asset is missing).
     static int naturalHeightForWidth(const QString& name, int width);
 
@@ -43,7 +41,6 @@ protected:
 private:
     friend class AssetPainter;
     static QRectF targetRect(const QRectF& area, const QSizeF& natural, ImageFit fit);
-    static void paintStill(QPainter& painter, const QString& name, const QRectF& target);
 
     QString name_;
     QSize box_;
@@ -54,8 +51,8 @@ private:
 };
 
 // One bundled still image painted into the same box over and over (over a live picture, with every
-// frame). It is looked up and drawn at the box's size once per box and pixel ratio; each paint is then a
-// single blend. Paints what AssetImage::paint paints for that box.
+// frame), clipped to the box: what an AssetImage of that box shows. It is looked up and drawn at the
+// box's size once per box and pixel ratio; each paint is then a single blend.
 class AssetPainter {
 public:
     AssetPainter(QString name, ImageFit fit);

@@ -127,60 +127,54 @@ TEST(ImagePainting, ImagesOverAPictureThatChangesEveryFrameArePaintedOnTheUiThre
     EXPECT_LT(wakes, 3) << "Qt's pool threads worked while the images were painted";
 }
 
+// Boxes the liveness page paints its images in, and boxes that test the fits' edges.
+struct BoxCase {
+    const char* name;
+    QString asset;
+    QRectF box;
+    ImageFit fit;
+};
+const BoxCase kBoxCases[] = {
+    {"face frame filling the window", kFaceFrame, QRectF(0, 0, 390, 844), ImageFit::fill},
+    {"bubble contained in its own size", kBubble, QRectF(47, 88, 296, 105), ImageFit::contain},
+    {"avatar covering its box", kAvatar, QRectF(55, 94, 78, 78), ImageFit::cover},
+    // Centred at half pixels: the smoothly scaled path.
+    {"bubble contained in a taller box", kBubble, QRectF(3, 5, 151, 90), ImageFit::contain},
+    // Larger than the box: only the box shows.
+    {"avatar covering a wide box", kAvatar, QRectF(11, 2, 61, 40), ImageFit::cover},
+    {"avatar stretched", kAvatar, QRectF(0, 0, 50, 20), ImageFit::fill},
+    {"avatar on half pixels", kAvatar, QRectF(10.5, 6.5, 40, 40), ImageFit::contain},
+};
+
+void paintOnce(QImage& image, const QString& asset, const QRectF& box, ImageFit fit) {
+    AssetPainter once(asset, fit);
+    once.setBox(box);
+    QPainter painter(&image);
+    once.paint(painter);
+}
+
 TEST(ImagePainting, PaintingAnImageInABoxLooksLikeAnImageWidgetOfThatBox) {
-    struct Case {
-        const char* name;
-        QString asset;
-        QRect box;
-        ImageFit fit;
-    };
-    const Case cases[] = {
-        {"face frame filling the window", kFaceFrame, QRect(0, 0, 390, 844), ImageFit::fill},
-        {"bubble contained in its own size", kBubble, QRect(47, 88, 296, 105), ImageFit::contain},
-        {"avatar covering its box", kAvatar, QRect(55, 94, 78, 78), ImageFit::cover},
-        // Centred at half pixels: the smoothly scaled path.
-        {"bubble contained in a taller box", kBubble, QRect(3, 5, 151, 90), ImageFit::contain},
-        {"avatar covering a wide box", kAvatar, QRect(11, 2, 61, 40), ImageFit::cover},
-        {"avatar stretched", kAvatar, QRect(0, 0, 50, 20), ImageFit::fill},
-    };
-    for (const Case& c : cases) {
+    for (const BoxCase& c : kBoxCases) {
+        if (c.box != QRectF(c.box.toRect())) continue;  // a widget's box is on whole pixels
         SCOPED_TRACE(c.name);
-        const QSize area(c.box.right() + 9, c.box.bottom() + 9);
+        const QRect box = c.box.toRect();
+        const QSize area(box.right() + 9, box.bottom() + 9);
         QImage fromWidget = patterned(area);
-        AssetImage widget(c.asset, c.box.size(), c.fit);
-        widget.resize(c.box.size());
-        widget.render(&fromWidget, c.box.topLeft(), QRegion(), QWidget::DrawChildren);
+        AssetImage widget(c.asset, box.size(), c.fit);
+        widget.resize(box.size());
+        widget.render(&fromWidget, box.topLeft(), QRegion(), QWidget::DrawChildren);
 
         QImage painted = patterned(area);
-        {
-            QPainter painter(&painted);
-            AssetImage::paint(painter, c.asset, c.box, c.fit);
-        }
+        paintOnce(painted, c.asset, c.box, c.fit);
         EXPECT_TRUE(painted == fromWidget);
     }
 }
 
 TEST(ImagePainting, AnAssetPaintedAgainAndAgainLooksLikeOnePaintingOfItsBox) {
-    // Painted over and over, as with every camera frame: the pixels of a single AssetImage::paint, at
-    // both pixel ratios, also after the box moved away and back.
-    struct Case {
-        const char* name;
-        QString asset;
-        QRectF box;
-        ImageFit fit;
-    };
-    const Case cases[] = {
-        {"face frame filling the window", kFaceFrame, QRectF(0, 0, 390, 844), ImageFit::fill},
-        {"bubble contained in its own size", kBubble, QRectF(47, 88, 296, 105), ImageFit::contain},
-        {"avatar covering its box", kAvatar, QRectF(55, 94, 78, 78), ImageFit::cover},
-        {"bubble contained in a taller box", kBubble, QRectF(3, 5, 151, 90), ImageFit::contain},
-        // Larger than the box: only the box shows.
-        {"avatar covering a wide box", kAvatar, QRectF(11, 2, 61, 40), ImageFit::cover},
-        {"avatar stretched", kAvatar, QRectF(0, 0, 50, 20), ImageFit::fill},
-        {"avatar on half pixels", kAvatar, QRectF(10.5, 6.5, 40, 40), ImageFit::contain},
-    };
+    // Painted over and over, as with every camera frame: the pixels of a single painting, at both pixel
+    // ratios, also after the box moved away and back.
     for (const qreal ratio : {1.0, 2.0}) {
-        for (const Case& c : cases) {
+        for (const BoxCase& c : kBoxCases) {
             SCOPED_TRACE(std::string(c.name) + " at ratio " + std::to_string(ratio));
             AssetPainter repeated(c.asset, c.fit);
             const QRectF moved = c.box.translated(3, 2).adjusted(0, 0, 7, 5);
@@ -192,10 +186,7 @@ TEST(ImagePainting, AnAssetPaintedAgainAndAgainLooksLikeOnePaintingOfItsBox) {
             for (const QRectF& box : {c.box, c.box, moved, c.box}) {
                 SCOPED_TRACE(frame);
                 QImage once = canvas();
-                {
-                    QPainter painter(&once);
-                    AssetImage::paint(painter, c.asset, box, c.fit);
-                }
+                paintOnce(once, c.asset, box, c.fit);
                 repeated.setBox(box);
                 QImage painted = canvas();
                 QPainter painter(&painted);
