@@ -69,15 +69,7 @@ private:
     int hue_ = 0;
 };
 
-// A pattern under what is painted, so that every blended pixel shows.
-QImage patterned(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) line[x] = qRgb((x * 7 + y) & 255, (x * 3 + y * 5) & 255, (x + y * 11) & 255);
-    }
-    return image;
-}
+using test::patternedImage;
 
 // A camera whose picture is one colour.
 class OneColourCamera : public CameraController {
@@ -159,12 +151,12 @@ TEST(ImagePainting, PaintingAnImageInABoxLooksLikeAnImageWidgetOfThatBox) {
         SCOPED_TRACE(c.name);
         const QRect box = c.box.toRect();
         const QSize area(box.right() + 9, box.bottom() + 9);
-        QImage fromWidget = patterned(area);
+        QImage fromWidget = patternedImage(area);
         AssetImage widget(c.asset, box.size(), c.fit);
         widget.resize(box.size());
         widget.render(&fromWidget, box.topLeft(), QRegion(), QWidget::DrawChildren);
 
-        QImage painted = patterned(area);
+        QImage painted = patternedImage(area);
         paintOnce(painted, c.asset, c.box, c.fit);
         EXPECT_TRUE(painted == fromWidget);
     }
@@ -179,7 +171,7 @@ TEST(ImagePainting, AnAssetPaintedAgainAndAgainLooksLikeOnePaintingOfItsBox) {
             AssetPainter repeated(c.asset, c.fit);
             const QRectF moved = c.box.translated(3, 2).adjusted(0, 0, 7, 5);
             const QRect aligned = moved.toAlignedRect();
-            QImage under = patterned(QSize(aligned.right() + 9, aligned.bottom() + 9) * ratio);
+            QImage under = patternedImage(QSize(aligned.right() + 9, aligned.bottom() + 9) * ratio);
             under.setDevicePixelRatio(ratio);
             const auto canvas = [&] { return under.copy(); };
             int frame = 0;

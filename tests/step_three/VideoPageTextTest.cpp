@@ -19,17 +19,8 @@
 namespace ekyc::test {
 namespace {
 
-// A pattern under the text, as the camera's picture is: every blended pixel shows.
-QImage patterned(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb((x * 7 + y * 3) & 255, (x * 3 + y * 5) & 255, (x * 5 + y * 11) & 255));
-    return image;
-}
-
 QImage painted(QWidget& label) {
-    QImage image = patterned(label.size());
+    QImage image = patternedImage(label.size());
     label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }

@@ -45,6 +45,16 @@ QPoint linkPoint(QLabel* label, const QString& href) {
     return {};
 }
 
+QImage patternedImage(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x * 7 + y * 3) & 255, (x * 3 + y * 5) & 255, (x * 5 + y * 11) & 255);
+    }
+    return image;
+}
+
 QString saveScreenshot(QWidget* widget, const QString& name) {
     QDir().mkpath(EKYC_SCREENSHOT_DIR);
     const QString path = QStringLiteral(EKYC_SCREENSHOT_DIR) + "/" + name + ".png";

@@ -1,6 +1,7 @@
 #pragma once
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QString>
 #include <exception>
 #include <optional>
@@ -45,6 +46,10 @@ T await(QCoro::Task<T> task) {
 // Where the link `href` of a rich-text label is drawn (its middle, in the label's coordinates); a
 // click there activates it as a tap would. Null point when the label has no such link.
 QPoint linkPoint(QLabel* label, const QString& href);
+
+// A picture of varied colours to paint over, as the camera's picture is: every blended pixel of what is
+// painted on it shows.
+QImage patternedImage(QSize size);
 
 // Saves a screenshot of `widget` under the build's screenshots folder; returns the file path.
 QString saveScreenshot(QWidget* widget, const QString& name);
