@@ -215,8 +215,8 @@ TEST_F(WidgetsTest, DropdownOutsideItsRangeShowsAnEmptyField) {
 }
 
 // Long labels show whole, in the closed field and in the open list: each wraps within the screen width
-// less 82, its row or field grows to hold its lines, and a tab reads as a word space. The items and
-// what a choice reports stay as given.
+// less 82, its row or field grows to hold its lines with 8 px of room above and below them, and a tab
+// reads as a word space. The items and what a choice reports stay as given.
 TEST_F(WidgetsTest, DropdownShowsLongLabelsWholeOnSeveralLines) {
     const std::vector<EKycDropDownButtonModel> purposes = {
         {0, QStringLiteral("Các mục đích khác phục vụ đời sống"), "OTHER"},
@@ -224,13 +224,37 @@ TEST_F(WidgetsTest, DropdownShowsLongLabelsWholeOnSeveralLines) {
         {2, QStringLiteral("Thanh toán, chuyển tiền, kinh doanh trong nước"), "NATIONAL_PAYMENT"},
         {3, QStringLiteral("Thanh toán, chuyển tiền, kinh doanh\tquốc tế"), "INTERNATIONAL_PAYMENT"},
         {4, QStringLiteral("Quản lý dòng tiền"), "CASH_FLOW"},
+        {5,
+         QStringLiteral("Thanh toán hóa đơn, chuyển tiền và kinh doanh trong nước cũng như quốc tế của cá nhân, "
+                        "hộ gia đình và hộ kinh doanh"),
+         "HOUSEHOLD_BUSINESS"},
     };
     const QStringList readable = {"Các mục đích khác phục vụ đời sống", "Nhận lương",
                                   "Thanh toán, chuyển tiền, kinh doanh trong nước",
-                                  "Thanh toán, chuyển tiền, kinh doanh quốc tế", "Quản lý dòng tiền"};
+                                  "Thanh toán, chuyển tiền, kinh doanh quốc tế", "Quản lý dòng tiền",
+                                  purposes[5].label};
     const QFontMetrics metrics(EKycFonts::font(EKycFonts::kMedium, 14));
     const int labelWidth = 390 - 82;
+    const int padding = 8;  // above and below a label's lines
     const QColor fill(0xE7, 0xE6, 0xE6);
+    // The label's ink in `area` of `image`: all of it at least half the padding away from the area's top
+    // and bottom (none cut off or pressed against an edge), and all of its lines drawn.
+    const auto expectInkHeld = [&](const QImage& image, const QColor& background, const QRect& area, int lines) {
+        int first = -1, last = -1;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (test::inkedRows(image, background, QRect(area.left(), y, area.width(), 1)) > 0) {
+                if (first < 0) first = y - area.top();
+                last = y - area.top();
+            }
+        ASSERT_GE(first, 0) << "the label is drawn";
+        EXPECT_GE(first, padding / 2) << "ink rises to the top edge of a box " << area.height() << " high";
+        EXPECT_LE(last, area.height() - 1 - padding / 2) << "ink reaches the bottom edge of a box " << area.height()
+                                                           << " high";
+        EXPECT_GE(last - first, (lines - 1) * metrics.lineSpacing()) << "every line is drawn";
+        if (lines > 1) {
+            EXPECT_GT(test::inkedRows(image, background, area), metrics.height() + 4) << "more than one line is drawn";
+        }
+    };
     std::vector<std::optional<int>> changes;
     test::Page page;
     page.setMinimumHeight(600);
@@ -240,19 +264,35 @@ TEST_F(WidgetsTest, DropdownShowsLongLabelsWholeOnSeveralLines) {
     page.column->addStretch();
     page.showLaidOut();
 
-    // The closed field: the domestic purpose on two lines, all of its ink inside the field.
-    const QStringList shown = dropdown->shownLines();
-    EXPECT_EQ(shown.join(' ').toStdString(), readable[2].toStdString());
-    EXPECT_GE(shown.size(), 2);
-    for (const QString& line : shown) EXPECT_LE(metrics.horizontalAdvance(line), labelWidth) << line.toStdString();
-    EXPECT_GE(dropdown->height(), int(shown.size()) * metrics.lineSpacing());
-    EXPECT_LE(dropdown->geometry().bottom(), below->geometry().top()) << "the field grows, the page makes room";
-    const QImage field = dropdown->grab().toImage();
-    EXPECT_GT(test::inkedRows(field, fill, QRect(16, 0, labelWidth, field.height())), metrics.height() + 4)
-        << "more than one line of text is drawn";
+    // The closed field holds the chosen label's lines and their padding, growing and shrinking as the
+    // choice changes; the page makes room.
+    const struct {
+        int selected;
+        int lines;  // at least
+    } fields[] = {{2, 2}, {5, 3}, {3, 1}};
+    for (const auto& c : fields) {
+        SCOPED_TRACE(readable[c.selected].toStdString());
+        dropdown->setSelectedIndex(c.selected);
+        QApplication::processEvents();
+        const QStringList shown = dropdown->shownLines();
+        EXPECT_EQ(shown.join(' ').toStdString(), readable[c.selected].toStdString());
+        EXPECT_GE(shown.size(), c.lines);
+        for (const QString& line : shown) EXPECT_LE(metrics.horizontalAdvance(line), labelWidth) << line.toStdString();
+        if (shown.size() == 1) {
+            EXPECT_EQ(dropdown->height(), 48);
+        } else {
+            EXPECT_GE(dropdown->height(), int(shown.size()) * metrics.lineSpacing() + 2 * padding);
+        }
+        EXPECT_LE(dropdown->geometry().bottom(), below->geometry().top());
+        const QImage field = dropdown->grab().toImage();
+        expectInkHeld(field, fill, QRect(16, 0, labelWidth, field.height()), int(shown.size()));
+        test::saveScreenshot(&page, QStringLiteral("dropdown_long_labels_closed_%1_lines").arg(shown.size()));
+    }
     EXPECT_TRUE(dropdown->items()[3].label.contains('\t')) << "the text itself stays";
 
-    // The open list: every row holds its whole label, rows follow each other without overlapping.
+    // The open list: every row holds its whole label and its padding, rows follow each other without
+    // overlapping.
+    dropdown->setSelectedIndex(2);
     dropdown->openMenu();
     QWidget* menu = dropdown->menu();
     ASSERT_TRUE(menu);
@@ -264,28 +304,22 @@ TEST_F(WidgetsTest, DropdownShowsLongLabelsWholeOnSeveralLines) {
         EXPECT_EQ(lines.join(' ').toStdString(), readable[i].toStdString());
         const QRect row = dropdown->itemRect(i);
         EXPECT_GE(row.height(), 48);
-        EXPECT_GE(row.height(), int(lines.size()) * metrics.lineSpacing());
+        if (lines.size() > 1) {
+            EXPECT_GE(row.height(), int(lines.size()) * metrics.lineSpacing() + 2 * padding);
+        }
         if (i > 0) {
             EXPECT_EQ(row.top(), dropdown->itemRect(i - 1).bottom() + 1);
         }
-        const int ink = test::inkedRows(list, Qt::white, QRect(16, row.top(), labelWidth, row.height()));
-        if (lines.size() > 1) {
-            EXPECT_GT(ink, metrics.height() + 4) << "a wrapped label draws its lines";
-        }
+        expectInkHeld(list, Qt::white, QRect(16, row.top(), labelWidth, row.height()), int(lines.size()));
     }
     EXPECT_GE(dropdown->itemLines(2).size(), 2);
-    EXPECT_EQ(menu->height(), dropdown->itemRect(4).bottom() + 1 + 8);
+    EXPECT_GE(dropdown->itemLines(5).size(), 3);
+    EXPECT_EQ(menu->height(), dropdown->itemRect(5).bottom() + 1 + 8);
     test::saveScreenshot(menu, QStringLiteral("dropdown_long_labels_open"));
-    test::saveScreenshot(&page, QStringLiteral("dropdown_long_labels_closed"));
     // A tap in the lower half of a tall row chooses that row.
     const QRect domestic = dropdown->itemRect(2);
     QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(40, domestic.bottom() - 4));
     EXPECT_EQ(changes, std::vector<std::optional<int>>{2});
-    // The international purpose, whose tab reads as a space, fits one line: the field is 48 again.
-    dropdown->setSelectedIndex(3);
-    QApplication::processEvents();
-    EXPECT_EQ(dropdown->shownLines().join('|').toStdString(), readable[3].toStdString()) << "one line";
-    EXPECT_EQ(dropdown->height(), 48);
 }
 
 // ---- EKycRadio
