@@ -42,10 +42,16 @@ protected:
         QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(xy[0].toInt(), xy[1].toInt()));
     }
     // The addresses launched, in order, one text.
-    static std::string launched(const LinkCatcher& catcher) {
+    static std::string launched(const LinkCatcher& catcher) { return launched(catcher.opened); }
+    static std::string launched(const QList<QUrl>& opened) {
         QStringList urls;
-        for (const QUrl& url : catcher.opened) urls << url.toString();
+        for (const QUrl& url : opened) urls << url.toString();
         return urls.join(' ').toStdString();
+    }
+    // How many of the page's requests for `url` have been answered: launched, or refused on the console.
+    qsizetype answers(const LinkCatcher& catcher, const QUrl& url) const {
+        const qsizetype refused = console->lines().filter("Contract link not opened: " + url.toString()).size();
+        return refused + catcher.opened.count(url);
     }
     static QString run(QWebEngineView* view, const QString& script) {
         QString result;
@@ -181,7 +187,11 @@ TEST_F(ContractScreen, OnlyHttpsLeavesAndOnlyTheTappedLinksAddress) {
         "    document.body.appendChild(a); a.click();"
         "  }"
         "  window.open('https://example.org/scripted');"
-        "}</script></body></html>";
+        "}"
+        "function askAgain(id) {"
+        "  var href = document.getElementById(id).href; location.href = href; window.open(href);"
+        "}"
+        "</script></body></html>";
     backend().scriptAnswer({{"method", "GET"}, {"path", "/contract"}, {"contentType", "text/html; charset=utf-8"},
                             {"body", html}});
     LinkCatcher catcher({QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("x-evil"), QStringLiteral("smb")});
@@ -205,32 +215,42 @@ TEST_F(ContractScreen, OnlyHttpsLeavesAndOnlyTheTappedLinksAddress) {
         ASSERT_TRUE(waitUntil([&] { return refusals() >= before + count; }, std::chrono::seconds(20)));
     }
 
-    // A tapped https link leaves, followed or in a new window, once for each tap.
+    // A tapped https link leaves, followed or in a new window, once for each tap: the page asking again
+    // for the tapped link's own address afterwards, followed and in a new window, sends nothing more.
     const std::pair<const char*, QList<QUrl>> taps[] = {
         {"terms", {QUrl("https://example.org/terms.pdf")}},
         {"blank", {QUrl("https://example.org/terms.pdf"), QUrl("https://example.org/blank")}},
     };
-    for (const auto& [id, launched] : taps) {
+    for (const auto& [id, expected] : taps) {
         SCOPED_TRACE(id);
         tapElement(view, id);
-        ASSERT_TRUE(waitUntil([&] { return catcher.opened.size() == launched.size(); }, std::chrono::seconds(20)));
+        ASSERT_TRUE(waitUntil([&] { return catcher.opened.size() >= expected.size(); }, std::chrono::seconds(20)));
+        // Each of the page's two new requests for that address is answered, launched or refused.
+        const QUrl link = expected.back();
+        const qsizetype before = answers(catcher, link);
+        run(view, QStringLiteral("askAgain('%1')").arg(id));
+        ASSERT_TRUE(waitUntil([&] { return answers(catcher, link) >= before + 2; }, std::chrono::seconds(20)));
+        EXPECT_EQ(launched(catcher), launched(expected)) << "the tapped link leaves once";
     }
     QTest::qWait(300);
-    EXPECT_EQ(catcher.opened, taps[1].second);
+    EXPECT_EQ(launched(catcher), launched(taps[1].second));
     EXPECT_EQ(view->url(), QUrl(page->contractUrl()));
     EXPECT_FALSE(page->loadFailed());
 }
 
 // A page whose script keeps sending the view elsewhere, by location= and window.open to https
 // addresses: it never rides on a tap. Taps on plain text launch nothing; a tap on the link launches
-// exactly its address, once.
+// exactly its address, once, though the script then keeps asking for that address.
 TEST_F(ContractScreen, AScriptThatKeepsLeavingNeverRidesOnATap) {
     const std::string html =
         "<html><body><h1>Hợp đồng</h1>"
         "<p id='text'>Điều 1. Bên A đồng ý mở tài khoản thanh toán theo các điều kiện dưới đây.</p>"
         "<p><a id='terms' href='https://example.org/terms.pdf'>Điều kiện giao dịch chung</a></p>"
-        "<script>var n = 0; setInterval(function () {"
-        "  n++; location.href = 'https://example.org/hijack' + n; window.open('https://example.org/popup' + n);"
+        "<script>var n = 0, tapped = '';"
+        "document.getElementById('terms').addEventListener('click', function () { tapped = this.href; });"
+        "setInterval(function () {"
+        "  n++; location.href = tapped || 'https://example.org/hijack' + n;"
+        "  window.open(tapped || 'https://example.org/popup' + n);"
         "}, 20);</script></body></html>";
     backend().scriptAnswer({{"method", "GET"}, {"path", "/contract"}, {"contentType", "text/html; charset=utf-8"},
                             {"body", html}});
@@ -252,9 +272,10 @@ TEST_F(ContractScreen, AScriptThatKeepsLeavingNeverRidesOnATap) {
 
     tapElement(view, "terms");
     ASSERT_TRUE(waitUntil([&] { return !catcher.opened.isEmpty(); }, std::chrono::seconds(20)));
-    // The script goes on after the launch; none of it leaves.
-    const qsizetype after = refusals();
-    ASSERT_TRUE(waitUntil([&] { return refusals() >= after + 2; }, std::chrono::seconds(20)));
+    // The script goes on after the launch, now asking for the tapped link's own address, followed and in
+    // a new window, again and again: each request is answered, and none of them leaves.
+    const QUrl terms("https://example.org/terms.pdf");
+    ASSERT_TRUE(waitUntil([&] { return answers(catcher, terms) >= 1 + 4; }, std::chrono::seconds(20)));
     EXPECT_EQ(launched(catcher), "https://example.org/terms.pdf");
     EXPECT_EQ(view->url(), QUrl(page->contractUrl()));
     EXPECT_FALSE(page->loadFailed()) << "the contract stays in the box";
