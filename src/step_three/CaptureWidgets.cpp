@@ -1,6 +1,7 @@
 #include "step_three/CaptureWidgets.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -21,6 +22,22 @@ const QString kCapture = QStringLiteral("./assets/images/ic_capture.png");
 const QString kCaptureDisabled = QStringLiteral("./assets/images/ic_capture_disabled.png");
 
 }  // namespace
+
+CaptureStage::CaptureStage(std::function<void()> place, QWidget* parent) : QWidget(parent), place_(std::move(place)) {}
+
+bool CaptureStage::event(QEvent* event) {
+    // Without a layout of its own, the box is where Qt posts its children's requests for another size.
+    if (event->type() == QEvent::LayoutRequest) {
+        place_();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void CaptureStage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place_();
+}
 
 CaptureWindow::CaptureWindow(QWidget* parent) : QWidget(parent) {}
 

@@ -13,6 +13,23 @@ namespace ekyc {
 
 class EKycText;
 
+// The full-screen box of a camera page, whose pieces are placed by hand: `place` runs whenever the box
+// is resized and whenever one of its pieces asks for another size (a text that now wraps otherwise, a
+// piece shown or hidden), so no placement outlives the size it was made for. The pieces it places are
+// its own children: a child's request for another size reaches only its parent.
+class CaptureStage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CaptureStage(std::function<void()> place, QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::function<void()> place_;
+};
+
 // The card-sized window of a capture screen: the guide drawing over the live picture, or the crop
 // being uploaded in its place.
 class CaptureWindow : public QWidget {

@@ -24,21 +24,6 @@ namespace {
 constexpr double kMaskLeft = 16, kMaskTop = 210, kMaskHeight = 228;
 constexpr int kSide = 16;
 
-// The full-screen box of the capture screen; its children are placed whenever it is resized.
-class Stage : public QWidget {
-public:
-    explicit Stage(std::function<void()> onResize) : onResize_(std::move(onResize)) {}
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        onResize_();
-    }
-
-private:
-    std::function<void()> onResize_;
-};
-
 QWidget* whitePanel(QWidget* parent) {
     auto* panel = new QWidget(parent);
     panel->setAutoFillBackground(true);
@@ -123,36 +108,38 @@ EKycStepThreeCameraScreen::~EKycStepThreeCameraScreen() {
 }
 
 void EKycStepThreeCameraScreen::build() {
-    stage_ = new Stage([this] { layoutStage(); });
+    stage_ = new CaptureStage([this] { layoutStage(); });
     stage_->setObjectName(QStringLiteral("stage"));
     preview_ = new CameraPreview(stage_);
     preview_->setObjectName(QStringLiteral("preview"));
-
+    // The white panels only cover the picture around the window; every piece over them is the stage's
+    // own, so that a piece that changes its size has the stage place it again.
     topPanel_ = whitePanel(stage_);
+    leftBar_ = whitePanel(stage_);
+    rightBar_ = whitePanel(stage_);
+    bottomPanel_ = whitePanel(stage_);
+
     title_ = new EKycMediumText(QString::fromUtf8(spec_.title), 16, QFont::Normal, QFont::StyleNormal, Qt::AlignHCenter);
-    title_->setParent(topPanel_);
+    title_->setParent(stage_);
     title_->setObjectName(QStringLiteral("title"));
     back_ = new TapIcon(QStringLiteral("./assets/images/ic_back.png"), QSize(24, 24), [this] { onBackPressed(); },
-                        topPanel_);
+                        stage_);
     back_->setObjectName(QStringLiteral("back"));
     guidance_ = new EKycMediumText(QString::fromUtf8(spec_.guidance), 14, QFont::Normal, QFont::StyleNormal,
                                    Qt::AlignHCenter);
-    guidance_->setParent(topPanel_);
+    guidance_->setParent(stage_);
     guidance_->setObjectName(QStringLiteral("guidance"));
 
-    leftBar_ = whitePanel(stage_);
-    rightBar_ = whitePanel(stage_);
     window_ = new CaptureWindow(stage_);
     window_->setObjectName(QStringLiteral("window"));
 
-    bottomPanel_ = whitePanel(stage_);
-    banner_ = new CaptureBanner(bottomPanel_);
+    banner_ = new CaptureBanner(stage_);
     banner_->setObjectName(QStringLiteral("banner"));
-    shutter_ = new ShutterButton(bottomPanel_);
+    shutter_ = new ShutterButton(stage_);
     shutter_->setObjectName(QStringLiteral("shutter"));
     connect(shutter_, &QAbstractButton::clicked, this, &EKycStepThreeCameraScreen::takePicture);
     switch_ = new TapIcon(QStringLiteral("./assets/images/ic_switch_camera.png"), QSize(24, 24),
-                          [this] { switchCamera(); }, bottomPanel_);
+                          [this] { switchCamera(); }, stage_);
     switch_->setObjectName(QStringLiteral("switchCamera"));
 
     column()->addWidget(stage_);
@@ -196,8 +183,8 @@ void EKycStepThreeCameraScreen::layoutStage() {
 
     const int bottomTop = kTopPanelHeight + kWindowHeight;
     bottomPanel_->setGeometry(0, bottomTop, w, std::max(h - bottomTop, 0));
-    int y = 16;
-    if (banner_->isVisibleTo(bottomPanel_)) {
+    int y = bottomTop + 16;
+    if (!banner_->isHidden()) {
         const int bannerHeight = banner_->heightForWidth(w - 2 * kSide);
         banner_->setGeometry(kSide, y, w - 2 * kSide, bannerHeight);
         y += bannerHeight;
@@ -220,11 +207,10 @@ void EKycStepThreeCameraScreen::refresh() {
     window_->setCapturedImage(holder.isCaptured(side) ? holder.capturedImage(side) : QImage());
     const bool noCamera = cameras_.empty();
     const bool showBanner = noCamera || holder.isError(side);
+    // The stage places the banner again on any change of its size: a message of another length, or
+    // the banner shown or hidden.
     banner_->setMessage(noCamera ? kNoCamera : holder.errorMessage(side));
-    if (banner_->isVisibleTo(bottomPanel_) != showBanner) {
-        banner_->setVisible(showBanner);
-        layoutStage();
-    }
+    banner_->setVisible(showBanner);
     preview_->setController(camera_->isInitialized() ? camera_->controller() : nullptr);
 }
 

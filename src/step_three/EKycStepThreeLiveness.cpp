@@ -137,21 +137,6 @@ private:
     qreal width_ = 0;   // of the widest
 };
 
-// The full-screen box of the page; its children are placed whenever it is resized.
-class Stage : public QWidget {
-public:
-    explicit Stage(std::function<void()> onResize) : onResize_(std::move(onResize)) {}
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        onResize_();
-    }
-
-private:
-    std::function<void()> onResize_;
-};
-
 }  // namespace
 
 EKycStepThreeLiveness::EKycStepThreeLiveness(BuildContext context) : EKycPage(context) {
@@ -172,7 +157,7 @@ EKycStepThreeLiveness::~EKycStepThreeLiveness() {
 }
 
 void EKycStepThreeLiveness::build() {
-    stage_ = new Stage([this] { layoutStage(); });
+    stage_ = new CaptureStage([this] { layoutStage(); });
     stage_->setObjectName(QStringLiteral("stage"));
     preview_ = new CameraPreview(stage_);
     preview_->setObjectName(QStringLiteral("preview"));

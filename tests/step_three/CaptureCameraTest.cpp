@@ -2,6 +2,7 @@
 // card check cannot read, and the app's life cycle with only the top screen holding a camera.
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,6 +21,31 @@ protected:
         QApplication::processEvents();
     }
 };
+
+// Where a widget lies in the window.
+QRect inWindow(const QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()); }
+
+// What is wrong with the banner of `screen` and the controls below it; empty when the banner is as tall as
+// its message needs at its width, its text has room for all its lines, and neither the shutter nor the
+// switch covers it.
+QString bannerFault(EKycStepThreeCameraScreen& screen) {
+    auto* banner = screen.findChild<CaptureBanner*>(QStringLiteral("banner"));
+    auto* text = banner ? banner->findChild<QLabel*>(QStringLiteral("bannerText")) : nullptr;
+    auto* shutter = screen.findChild<QWidget*>(QStringLiteral("shutter"));
+    auto* switcher = screen.findChild<QWidget*>(QStringLiteral("switchCamera"));
+    if (!text || !shutter || !switcher) return QStringLiteral("a piece of the page is missing");
+    if (!banner->isVisible()) return QStringLiteral("the banner is hidden");
+    QStringList faults;
+    const int needed = banner->heightForWidth(banner->width());
+    if (banner->height() != needed)
+        faults << QStringLiteral("the banner is %1 px high, its message needs %2").arg(banner->height()).arg(needed);
+    const int textNeeds = text->heightForWidth(text->width());
+    if (text->height() < textNeeds || !banner->rect().contains(text->geometry()))
+        faults << QStringLiteral("its text has %1 px of the %2 its lines need").arg(text->height()).arg(textNeeds);
+    for (const QWidget* control : {shutter, switcher})
+        if (inWindow(control).intersects(inWindow(banner))) faults << control->objectName() + " covers the banner";
+    return faults.join(QStringLiteral("; "));
+}
 
 // One camera whose frames have planes shorter than their size says.
 class BrokenFrames : public CameraService {
@@ -181,5 +207,104 @@ TEST_F(CaptureCamera, OnlyTheTopScreenFollowsTheLifeCycle) {
     QTest::qWait(100);
     EXPECT_FALSE(front->controller()) << "the covered front screen keeps its camera closed";
 }
+
+
+namespace {
+
+// A capture side as the customer reaches it, and the picture it accepts.
+struct Side {
+    const char* name;
+    const char* screen;
+    const char* review;
+    Sample accepted;
+};
+void PrintTo(const Side& side, std::ostream* out) { *out << side.name; }
+
+class BannerOnEachSide : public CaptureFixture, public ::testing::WithParamInterface<Side> {
+protected:
+    // Waits until the banner of the top capture screen reads whole above its controls; a failure says how not.
+    void expectWholeBanner() {
+        EKycStepThreeCameraScreen* screen = expectCaptureScreen();
+        ASSERT_TRUE(screen);
+        QString fault;
+        waitUntil([&] { return (fault = bannerFault(*screen)).isEmpty(); }, std::chrono::seconds(3));
+        EXPECT_EQ(fault.toStdString(), "");
+    }
+};
+
+const QString kShort = QStringLiteral("Vui lòng đưa giấy tờ tùy thân vào khung");
+const QString kLong = QStringLiteral("Tránh để giấy tờ bị chói sáng hoặc che khuất thông tin");
+
+}  // namespace
+
+// Each message shown after another of another length, or after none, gets the banner's height for its own
+// lines; the controls below move with it.
+TEST_P(BannerOnEachSide, HoldsEveryLineOfEachMessageWhateverCameBefore) {
+    const Side& side = GetParam();
+    start();
+    if (side.accepted == kFront)
+        ASSERT_TRUE(openFrontCapture());
+    else
+        ASSERT_NO_FATAL_FAILURE(reachBackCapture());
+    // A picture held up and shot: its refusal shows its guidance; with no guidance, the picture is
+    // accepted and its review left by "Chụp lại", which clears the banner.
+    struct Step {
+        Sample sample;
+        QString guidance;
+    };
+    struct Sequence {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Step none{side.accepted, {}};
+    const Sequence sequences[] = {
+        {"short_long", {{kCutEdge, kShort}, {kHandCover, kLong}}},
+        {"long_short", {none, {kGlare, kLong}, {kCutEdge, kShort}}},
+        {"long_none_long", {{kHandCover, kLong}, none, {kGlare, kLong}}},
+    };
+    int shortHeight = 0, longHeight = 0;
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        for (const Step& step : sequence.steps) {
+            holdUp(step.sample);
+            shoot();
+            if (step.guidance.isEmpty()) {
+                ASSERT_TRUE(waitForTop(QString::fromLatin1(side.review)));
+                ASSERT_TRUE(waitForUpload());
+                click(need(QStringLiteral("retake")));
+                ASSERT_TRUE(waitForTop(QString::fromLatin1(side.screen)));
+                ASSERT_TRUE(waitForLivePicture());
+                EXPECT_FALSE(bannerShown());
+                continue;
+            }
+            SCOPED_TRACE(step.guidance.toStdString());
+            ASSERT_EQ(bannerText(), step.guidance);
+            ASSERT_NO_FATAL_FAILURE(expectWholeBanner());
+            (step.guidance == kLong ? longHeight : shortHeight) = find(QStringLiteral("banner"))->height();
+        }
+        shot(QStringLiteral("step3_%1_banner_%2").arg(QLatin1String(side.name), QLatin1String(sequence.name)));
+    }
+    EXPECT_GT(longHeight, shortHeight) << "the long guidance takes more lines than the short one";
+}
+
+// With no camera the banner says so from the start.
+TEST_P(BannerOnEachSide, WithNoCameraHoldsItsTextAboveTheControls) {
+    const Side& side = GetParam();
+    start(0);
+    if (side.accepted == kFront)
+        click(need(QStringLiteral("start")));
+    else
+        navigator().push(new EKycStepThreeBackCamera(context()));
+    ASSERT_TRUE(waitForTop(QString::fromLatin1(side.screen)));
+    EXPECT_EQ(bannerText(), EKycStepThreeCameraScreen::kNoCamera);
+    expectWholeBanner();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, BannerOnEachSide,
+                         ::testing::Values(Side{"front", "EKycStepThreeFrontCamera", "EKycStepThreeFrontCameraReview",
+                                                kFront},
+                                           Side{"back", "EKycStepThreeBackCamera", "EKycStepThreeBackCameraReview",
+                                                kBack}),
+                         [](const ::testing::TestParamInfo<Side>& info) { return std::string(info.param.name); });
 
 }  // namespace ekyc::test
