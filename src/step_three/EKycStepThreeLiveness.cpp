@@ -233,10 +233,11 @@ void EKycStepThreeLiveness::layoutStage() {
     messageBackground_->setBox(QRect(left, bubbleTop, kPanelWidth, 105));
     avatar_->setBox(QRect(left + 8, bubbleTop + (90 - 78) / 2, 78, 78));
     preview_->update();
-    const int textLeft = left + 8 + 78;
-    const int textWidth = kPanelWidth - 8 - 78 - 8;
+    // The message's lines are counted at the width it is given.
+    const int textLeft = left + 8 + 78 + 4;
+    const int textWidth = kPanelWidth - 8 - 78 - 8 - 4;
     const int textHeight = std::min(message_->heightForWidth(textWidth), 90);
-    message_->setGeometry(textLeft + 4, bubbleTop + (90 - textHeight) / 2, textWidth - 4, textHeight);
+    message_->setGeometry(textLeft, bubbleTop + (90 - textHeight) / 2, textWidth, textHeight);
     close_->raise();
 }
 
