@@ -1,6 +1,7 @@
 #include "step_four/EKycStepFourNotifier.h"
 
 #include <QPointer>
+#include <algorithm>
 
 #include "apis/CallFailure.h"
 #include "apis/StepFourApi.h"
@@ -231,8 +232,14 @@ QCoro::Task<void> EKycStepFourNotifier::loadLeadInfo42(BuildContext context) {
 
 void EKycStepFourNotifier::preselectCard() {
     if (!fourPointTwoRequestModel_ || listCards_.empty()) return;
-    if (fourPointTwoRequestModel_->cardRegister.isEmpty())
+    // A card the lead kept from an earlier visit may be offered no more; the picker could not show it.
+    if (!isCardOffered(fourPointTwoRequestModel_->cardRegister))
         fourPointTwoRequestModel_->cardRegister = listCards_.front().cardType;
+}
+
+bool EKycStepFourNotifier::isCardOffered(const QString& cardType) const {
+    return std::any_of(listCards_.begin(), listCards_.end(),
+                       [&cardType](const EKycCard& offer) { return offer.cardType == cardType; });
 }
 
 QCoro::Task<void> EKycStepFourNotifier::getListCards(BuildContext context) {

@@ -147,9 +147,10 @@ public:
     // Only the newest load of a screen counts.
     QCoro::Task<void> loadLeadInfo41(BuildContext context = {});
     QCoro::Task<void> loadLeadInfo42(BuildContext context = {});
-    // The debit-card offers. The 4.2 request keeps the lead's card; without one it takes the first
-    // offer, whichever of this and loadLeadInfo42 ends last. An empty list changes no choice. A
-    // failure shows the generic message (unless the client already did); only the newest read counts.
+    // The debit-card offers. The 4.2 request keeps the lead's card while it is offered; otherwise it
+    // takes the first offer, whichever of this and loadLeadInfo42 ends last. An empty list changes no
+    // choice (the rules then refuse the card). A failure shows the generic message (unless the
+    // client already did); only the newest read counts.
     QCoro::Task<void> getListCards(BuildContext context = {});
     // Looks up daoNumber (4 to 6 characters) and copies it into the 4.2 request; only the newest
     // lookup's answer is shown, and only while its code is still the one typed. A failed lookup shows
@@ -193,8 +194,9 @@ private:
     void showDialogChooseCard(const BuildContext& context);
     // The e-mail rule without its notification.
     void checkEmail();
-    // The lead's card, else the first offer, when the 4.2 request has none.
+    // The 4.2 request's card stays when it is offered; otherwise the first offer takes its place.
     void preselectCard();
+    bool isCardOffered(const QString& cardType) const;
     void takeLead41(const LeadInfoResponseModel41& answer);
     void takeLead42(const LeadInfoResponseModel& answer);
     void endLoad(LoadRun& run, int generation, bool failed);

@@ -97,8 +97,9 @@ bool EKycStepFourNotifier::validateFourPointTwo(const BuildContext& context) {
     }
     checkEmail();
     if (!errorEmail_.isEmpty()) valid = false;
-    // A card is never asked for without its type, however many offers came (none, when they failed).
-    if (request.isRegisterCard == true && request.cardRegister.isEmpty()) {
+    // A card is asked for only with a type on offer, however many offers came (none, when they
+    // failed): a type kept by the lead but offered no more would be refused.
+    if (request.isRegisterCard == true && !isCardOffered(request.cardRegister)) {
         showDialogChooseCard(context);
         valid = false;
     }

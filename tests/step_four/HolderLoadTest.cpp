@@ -220,30 +220,36 @@ TEST_F(HolderLoadTest, ServicesDataFollowTheLeadsAnswers) {
     }
 }
 
-TEST_F(HolderLoadTest, TheLeadsCardStaysAndOtherwiseTheFirstOfferIsTakenWhicheverAnswerComesLast) {
-    const json none = json::array();
+TEST_F(HolderLoadTest, TheLeadsCardStaysWhileOfferedAndOtherwiseTheFirstOfferIsTakenWhicheverAnswerComesLast) {
+    const json cardsAnswer = answerOf(kCardsPath);
+    json withoutNapas = cardsAnswer;
+    withoutNapas["data"]["cards"].erase(2);  // VISA_DEBIT_CLASSIC and VISA_DEBIT_PLATINUM only
+    json none = cardsAnswer;
+    none["data"]["cards"] = json::array();
     const struct {
         const char* what;
         const char* leadCard;
         bool offersFirst;
-        bool noOffers;
+        const json& offers;
         const char* expected;
     } cases[] = {
-        {"offers, then a lead without a card", "", true, false, "VISA_DEBIT_CLASSIC"},
-        {"a lead without a card, then offers", "", false, false, "VISA_DEBIT_CLASSIC"},
-        {"offers, then a lead with its card", "NAPAS_DEBIT", true, false, "NAPAS_DEBIT"},
-        {"a lead with its card, then offers", "NAPAS_DEBIT", false, false, "NAPAS_DEBIT"},
-        {"no offers at all", "", true, true, ""},
+        {"offers, then a lead without a card", "", true, cardsAnswer, "VISA_DEBIT_CLASSIC"},
+        {"a lead without a card, then offers", "", false, cardsAnswer, "VISA_DEBIT_CLASSIC"},
+        {"offers, then a lead with its card", "NAPAS_DEBIT", true, cardsAnswer, "NAPAS_DEBIT"},
+        {"a lead with its card, then offers", "NAPAS_DEBIT", false, cardsAnswer, "NAPAS_DEBIT"},
+        {"offers, then a lead with a card offered no more", "NAPAS_DEBIT", true, withoutNapas, "VISA_DEBIT_CLASSIC"},
+        {"a lead with a card offered no more, then offers", "NAPAS_DEBIT", false, withoutNapas, "VISA_DEBIT_CLASSIC"},
+        {"no offers at all", "", true, none, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.noOffers) script("GET", kCardsPath, {{"status", "SUCCESS"}, {"data", {{"cards", none}}}});
+        script("GET", kCardsPath, c.offers);
         if (c.offersFirst) await(four().getListCards());
         scriptLead(kLeadPath42, {{"cardRegister", c.leadCard}});
         load42();
         if (!c.offersFirst) await(four().getListCards());
-        EXPECT_EQ(four().fourPointTwoRequestModel().cardRegister, c.expected);
-        EXPECT_EQ(four().listCards().size(), c.noOffers ? 0u : 3u);
+        EXPECT_EQ(four().fourPointTwoRequestModel().cardRegister.toStdString(), c.expected);
+        EXPECT_EQ(four().listCards().size(), c.offers["data"]["cards"].size());
     }
 }
 

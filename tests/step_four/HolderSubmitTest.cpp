@@ -211,6 +211,7 @@ TEST_F(HolderSubmitTest, ServicesRulesReportEveryMissingAnswer) {
     EXPECT_EQ(toasts, (std::vector<Toast>{{"Vui lòng kiểm tra lại thông tin đã nhập", false}}));
 
     // A card wanted: its questions and, for delivery home, the whole delivery address.
+    await(four().getListCards());
     r.userNameRegisterZuv = "an.nguyen";
     r.email = "an.nguyen@korvel";
     r.isRegisterCard = true;

@@ -343,6 +343,87 @@ TEST_F(ServicesScreenTest, OneOfferIsChosenByAnsweringAndOneOfSeveralByPicking) 
     shot("step_four_services_single_card");
 }
 
+// A card type kept with the lead is sent only while it is offered; otherwise the first offer is,
+// whichever of the lead and the offers answers last, and the picker shows the card that is sent.
+TEST_F(ServicesScreenTest, TheCardSentIsAnOfferAndTheOneShown) {
+    const json cardsAnswer = answerOf(kCardsPath);
+    const json& allCards = cardsAnswer["data"]["cards"];  // VISA_DEBIT_CLASSIC, VISA_DEBIT_PLATINUM, NAPAS_DEBIT
+    json lead = answerOf(kLeadPath42);
+    // Everything else answered already, so "Tiếp tục" sends at once.
+    lead["data"].merge_patch({{"cardRegister", "NAPAS_DEBIT"},
+                              {"isRegisterCard", true},
+                              {"isRegisterCardVirtual", false},
+                              {"answerQuestion", "Trường Kim Đồng"},
+                              {"email", "an.nguyen@korvel.vn"},
+                              {"isReceiveAtHome", false},
+                              {"receiveCardBranchCode", "KV4801"},
+                              {"receiveCardBranchName", "Korvel Bank - Chi nhánh Đà Nẵng"},
+                              {"receiveCardBranchProvince", "Thành phố Đà Nẵng"},
+                              {"receiveCardBranchProvinceCode", "48"}});
+    constexpr int kHeldMs = 1500;
+    const struct {
+        const char* what;
+        std::vector<int> offered;  // positions in the back end's own offers
+        bool leadFirst;
+        int sent;  // position of the card sent among the offered ones
+    } cases[] = {
+        {"kept card offered, lead first", {0, 1, 2}, true, 2},
+        {"kept card offered, offers first", {0, 1, 2}, false, 2},
+        {"kept card offered no more, lead first", {0, 1}, true, 0},
+        {"kept card offered no more, offers first", {0, 1}, false, 0},
+        {"one other card, lead first", {1}, true, 0},
+        {"one other card, offers first", {1}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend().reset();
+        json offers = cardsAnswer;
+        offers["data"]["cards"] = json::array();
+        for (int at : c.offered) offers["data"]["cards"].push_back(allCards[size_t(at)]);
+        const json& sentCard = offers["data"]["cards"][size_t(c.sent)];
+        script("GET", kCardsPath, offers, 200, 1, c.leadFirst ? kHeldMs : 0);
+        script("GET", kLeadPath42, lead, 200, 1, c.leadFirst ? 0 : kHeldMs);
+        navigator().push(createStepScreen(context(), {StepScreen::stepFourPointTwo, {}}));
+        page = qobject_cast<EKycStepFourPointTwo*>(top());
+        ASSERT_TRUE(page);
+        // The province lists are asked for once the lead's answer is taken.
+        const QString provincesAsked = kProvincesPath + "?hasBranch=false";
+        if (c.leadFirst) {
+            ASSERT_TRUE(waitUntil([&] { return requestCount(provincesAsked) == 1; }));
+            ASSERT_TRUE(four().isListCardsLoading()) << "the offers come after the lead";
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !four().isListCardsLoading(); }));
+            ASSERT_EQ(requestCount(provincesAsked), 0u) << "the lead comes after the offers";
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            return four().isFourPointTwoLoaded() && !four().isFourPointTwoLoading() && !four().isListCardsLoading();
+        }));
+        QApplication::processEvents();
+        ASSERT_EQ(four().listCards().size(), c.offered.size());
+        EXPECT_EQ(request().cardRegister.toStdString(), sentCard["cardType"]);
+        if (c.offered.size() > 1) {
+            ASSERT_TRUE(page->multipleCards());
+            EXPECT_EQ(page->multipleCards()->selectedIndex(), c.sent) << "the radio stands on the card sent";
+        } else {
+            reveal(need("EKycSingleCard"));
+            EXPECT_TRUE(shownTexts().contains(QString::fromStdString(sentCard["title"])));
+        }
+        if (c.offered.size() == 2 && c.leadFirst) {
+            reveal(need("EKycMultipleCards"));
+            shot("step_four_services_kept_card_gone");
+        }
+
+        submit();
+        ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName().endsWith("EKycStepFourConfirm"); }));
+        const std::vector<json> sent = bodiesSentTo(kSubmit42Path);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent.front()["cardRegister"], sentCard["cardType"]);
+        navigator().pop();
+        navigator().pop();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(ServicesScreenTest, ACardIsNeverAskedForWithoutItsType) {
     const json noOffers = {{"status", "SUCCESS"}, {"data", {{"cards", json::array()}}}};
     const struct {
@@ -350,14 +431,18 @@ TEST_F(ServicesScreenTest, ACardIsNeverAskedForWithoutItsType) {
         json answer;
         int status;
         bool failed;
+        const char* leadCard;  // kept with the lead from an earlier visit
     } cases[] = {
-        {"no offers", noOffers, 200, false},
-        {"offers that cannot be read", json("unreadable"), 500, true},
+        {"no offers", noOffers, 200, false, ""},
+        {"offers that cannot be read", json("unreadable"), 500, true, ""},
+        {"no offers for the lead's card", noOffers, 200, false, "NAPAS_DEBIT"},
+        {"offers that cannot be read, with the lead's card", json("unreadable"), 500, true, "NAPAS_DEBIT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         toasts.clear();
-        script("GET", kCardsPath, c.answer, c.status, 1, 600);
+        scriptLead(kLeadPath42, {{"cardRegister", c.leadCard}});
+        script("GET", kCardsPath, c.answer, c.status, 1, 1500);
         navigator().push(createStepScreen(context(), {StepScreen::stepFourPointTwo, {}}));
         page = qobject_cast<EKycStepFourPointTwo*>(top());
         ASSERT_TRUE(page);
