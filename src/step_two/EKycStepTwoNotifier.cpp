@@ -71,6 +71,7 @@ void EKycStepTwoNotifier::initTailNumberTypeDropDownButtonList() {
 }
 
 void EKycStepTwoNotifier::setSpecialNumberType(const QString& mode) {
+    if (mode != specialNumberType_) ++choiceChanges_;
     specialNumberType_ = mode;
     notifyListeners();
 }
@@ -102,6 +103,7 @@ void EKycStepTwoNotifier::setSelectedEKycStepTwoSelectButtonIndex(int index) {
 }
 
 void EKycStepTwoNotifier::resetSearch() {
+    ++choiceChanges_;
     specialNumberType_ = kPhoneNumberType;
     tailNumber_.clear();
     selectedTailNumberType_ = 0;
@@ -154,14 +156,14 @@ std::optional<double> EKycStepTwoNotifier::readFee(const QString& fee) {
     return value;
 }
 
-void EKycStepTwoNotifier::takeSearchAnswer(const SearchSpecialAccountResponseModel& answer) {
+void EKycStepTwoNotifier::takeSearchAnswer(const SearchSpecialAccountResponseModel& answer, bool isPhone) {
     int chips = 0;
     for (const OfferGroup& group : kGroups) {
         const std::vector<DataItem>& offers = answer.data.*(group.member);
         if (offers.empty()) continue;
         for (const DataItem& offer : offers)
             lstEKycAccountListModel_.push_back(
-                {0, offer.account, offer.onlineFeeAmount, offer.offlineFeeAmount, group.length});
+                {0, offer.account, offer.onlineFeeAmount, offer.offlineFeeAmount, group.length, isPhone});
         lstEKycStepTwoSelectButtonModel_.push_back(
             {chips++, QString::fromUtf8(group.label), QString::number(group.length)});
     }
@@ -192,13 +194,14 @@ QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(BuildContext context
             if (tailNumberTypes_.empty()) initTailNumberTypeDropDownButtonList();
             const QString range = tailNumberTypes_.at(size_t(selectedTailNumberType_)).value;
             const SearchSpecialAccountRequestModel body{range, tailNumber_, false};
+            const int choice = choiceChanges_;
             QCoro::Task<SearchSpecialAccountResponseModel> request =
                 whileShown(context, [&] { return StepTwoApi().searchSpecialAccount(body); });
             const SearchSpecialAccountResponseModel answer = co_await std::move(request);
-            if (!self) co_return;
+            if (!self || choice != choiceChanges_) co_return;
             if (answer.status == kSuccess) {
                 sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("esodep"), range);
-                takeSearchAnswer(answer);
+                takeSearchAnswer(answer, body.isPhone);
             }
             notifyListeners();
         }
@@ -216,7 +219,7 @@ QCoro::Task<void> EKycStepTwoNotifier::selectSpecialAccount(BuildContext context
             if (self) self->setSelectingAccountNumber(QString());
         });
         try {
-            const bool isPhone = !isTailMode();
+            const bool isPhone = row.isPhone;
             QCoro::Task<SelectAccountResponseModel> request =
                 whileShown(context, [&] { return StepTwoApi().selectSpecialAccount(row.accountNumber, isPhone); });
             const SelectAccountResponseModel result = co_await std::move(request);

@@ -70,7 +70,7 @@ public:
 private:
     // Back to phone-number mode with no tail, chips or rows.
     void resetSearch();
-    void takeSearchAnswer(const SearchSpecialAccountResponseModel& answer);
+    void takeSearchAnswer(const SearchSpecialAccountResponseModel& answer, bool isPhone);
 
     QString lastStep_;
     QString specialNumberType_ = kPhoneNumberType;
@@ -83,6 +83,10 @@ private:
     int selectedEKycStepTwoSelectButtonIndex_ = 0;
     std::vector<EKycStepTwoSelectButtonModel> lstEKycStepTwoSelectButtonModel_;
     QString selectingAccountNumber_;
+
+    // Counts changes of the choice (another mode, a cleared search): a search answer that comes
+    // after one answers a question the customer no longer asks, and is dropped.
+    int choiceChanges_ = 0;
 };
 
 }  // namespace ekyc

@@ -1,9 +1,12 @@
-// Answers that arrive after the customer has left the screen that asked: nothing they would have
-// done happens (no page, no toast, no stored token or counter), and the busy state still ends.
+// Answers that arrive after the customer has left the screen that asked, or has changed what it
+// asked: nothing they would have done happens (no page, no toast, no stored token or counter, no
+// offers), and the busy state still ends.
 #include "RegistrationFixture.h"
 
 #include "ekyc_otp/EKycOTPNotifier.h"
 #include "helpers/app_data.h"
+#include "components/EKycRadio.h"
+#include "components/EKycTextInput.h"
 #include "step_two/EKycStepTwoNotifier.h"
 #include "step_two/account_list/EKycAccountList.h"
 
@@ -92,4 +95,47 @@ TEST_F(LateAnswer, AnAccountSelectionAnsweredAfterLeavingStepTwoOpensNothing) {
     EXPECT_EQ(routeNames(), QStringList{"EKycStepOne"});
     EXPECT_TRUE(toasts.empty()) << toasts.front();
     EXPECT_TRUE(eventNames().isEmpty()) << eventNames().join(' ').toStdString();
+}
+
+TEST_F(LateAnswer, ATailSearchAnsweredAfterTheChoiceChangedOffersNothing) {
+    const QString phone = uniquePhone();
+    reachStepTwo(phone, uniquePid());
+    auto& stepTwo = holder<EKycStepTwoNotifier>();
+    const std::string offers =
+        envelope(kSearch, "SUCCESS", "00", "Thành công",
+                 {{"vip3", {{{"account", "368"}, {"onlineFeeAmount", "0"}, {"offlineFeeAmount", "0"}}}}});
+    // The customer leaves the tail for the phone number while the search runs; then, in the first
+    // round, comes back to the tail before the answer.
+    for (const bool backToTail : {true, false}) {
+        SCOPED_TRACE(backToTail ? "phone, then tail again" : "phone");
+        backend().scriptAnswer({{"path", "/" + kSearch}, {"delayMs", kLateMs}, {"body", offers}});
+        replaceText(need("tailField"), "68");
+        click(need("search"));
+        ASSERT_TRUE(waitUntil([&] { return stepTwo.isLoading(); }));
+        events.clear();
+        click(need("radioPhone"));
+        if (backToTail) click(need("radioTail"));
+        ASSERT_TRUE(stepTwo.isLoading()) << "the choice changed before the answer came";
+
+        ASSERT_TRUE(waitUntil([&] { return !stepTwo.isLoading(); }, std::chrono::seconds(10)));
+        ASSERT_EQ(requestsTo(kSearch).size(), 1u);
+        QApplication::processEvents();
+        EXPECT_EQ(stepTwo.isTailMode(), backToTail);
+        EXPECT_EQ(need<EKycRadio>("radioPhone")->isChecked(), !backToTail);
+        EXPECT_EQ(need<EKycTextInput>("tailField")->text(), "");
+        EXPECT_TRUE(stepTwo.lstEKycAccountListModel().empty());
+        EXPECT_TRUE(stepTwo.lstEKycStepTwoSelectButtonModel().empty());
+        EXPECT_FALSE(find("chip0"));
+        EXPECT_FALSE(find("accountTable")) << "no offers under a choice they do not answer";
+        EXPECT_TRUE(eventNames().isEmpty()) << eventNames().join(' ').toStdString();
+        backend().reset();
+    }
+    shot("step_two_late_search_dropped");
+
+    // "Tiếp tục" under the phone choice offers the phone number itself.
+    click(need("search"));
+    ASSERT_TRUE(waitForTop("EKycStepThree"));
+    const auto selects = requestsTo(kSelect);
+    ASSERT_EQ(selects.size(), 1u);
+    EXPECT_EQ(body(selects[0]), (nlohmann::json{{"accountNumber", phone.toStdString()}, {"isPhone", true}}));
 }

@@ -219,6 +219,19 @@ TEST_F(StepTwoScreen, OfferTablesFollowTheAnswerGroups) {
     EXPECT_EQ(need<EKycTextInput>("tailField")->text(), "");
 }
 
+// However the mode changes under them, offers of a tail search go back as what they are.
+TEST_F(StepTwoScreen, AnOfferOfATailSearchIsNeverSentAsThePhoneNumber) {
+    reachStepTwo(uniquePhone(), uniquePid());
+    searchTail("6868");
+    ASSERT_TRUE(shownOffers().contains("6868"));
+    stepTwo().setSpecialNumberType(EKycStepTwoNotifier::kPhoneNumberType);
+    QApplication::processEvents();
+    click(need<EKycAccountListButton>("select", need("offer:6868")));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kSelect).size() == 1; }));
+    EXPECT_EQ(body(requestsTo(kSelect).front()), (nlohmann::json{{"accountNumber", "6868"}, {"isPhone", false}}));
+    EXPECT_TRUE(waitForTop("EKycStepThree")) << "the back end takes the offer";
+}
+
 TEST_F(StepTwoScreen, AnotherVisitPrintsTheChipsItFinds) {
     reachStepTwo(uniquePhone(), uniquePid());
     backend().scriptAnswer({{"path", "/" + kSearch},
