@@ -124,6 +124,13 @@ void EKycStepTwoNotifier::clearData() {
     selectingAccountNumber_.clear();
 }
 
+void EKycStepTwoNotifier::setRegisteredLead(const QString& phone, const QString& pid) {
+    if (phone == leadPhone_ && pid == leadPid_) return;
+    leadPhone_ = phone;
+    leadPid_ = pid;
+    clearSearchWhenSelectPhoneNumber();
+}
+
 int EKycStepTwoNotifier::getCurrentSelectedAccountLength() const {
     for (const auto& chip : lstEKycStepTwoSelectButtonModel_) {
         if (chip.id != selectedEKycStepTwoSelectButtonIndex_) continue;

@@ -232,6 +232,53 @@ TEST_F(StepTwoScreen, AnOfferOfATailSearchIsNeverSentAsThePhoneNumber) {
     EXPECT_TRUE(waitForTop("EKycStepThree")) << "the back end takes the offer";
 }
 
+// The choice belongs to the lead that made it: registering another phone or identity number in step
+// one starts step two empty, and the same lead back finds its tail and offers.
+TEST_F(StepTwoScreen, AnotherLeadStartsEmptyAndTheSameLeadBackFindsItsOffers) {
+    const struct {
+        const char* what;
+        bool newPhone;
+        bool newPid;
+    } cases[] = {
+        {"the same lead", false, false},
+        {"another identity number", false, true},
+        {"another phone number for the document", true, false},
+    };
+    QString phone = uniquePhone(), pid = uniquePid();
+    reachStepTwo(phone, pid);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        replaceText(need("tailField"), "6868");
+        click(need("search"));
+        ASSERT_TRUE(waitUntil([&] { return !stepTwo().isLoading() && shownOffers().contains("6868"); }));
+
+        click(need("back"));
+        ASSERT_TRUE(waitForTop("EKycStepOne"));
+        if (c.newPhone) phone = uniquePhone();
+        if (c.newPid) pid = uniquePid();
+        replaceText(need("phoneField"), phone);
+        replaceText(need("idField"), pid);
+        click(need("submit"));
+        if (c.newPhone) {
+            ASSERT_TRUE(waitForTop("alert_dialog_lead_02"));
+            click(need<QAbstractButton>("action0"));  // "Sử dụng SĐT mới"
+        }
+        ASSERT_TRUE(waitForTop("EKycOtp"));
+        confirmOtp(QString::fromLatin1(kTestOtp));
+        ASSERT_TRUE(waitForTop("EKycStepTwo"));
+        QApplication::processEvents();
+
+        const bool sameLead = !c.newPhone && !c.newPid;
+        EXPECT_EQ(need("phoneField")->findChild<EKycTextInput*>()->text(), phone);
+        EXPECT_EQ(need<EKycRadio>("radioTail")->isChecked(), sameLead);
+        EXPECT_EQ(need<EKycTextInput>("tailField")->text().toStdString(), sameLead ? "6868" : "");
+        EXPECT_EQ(chipLabels().isEmpty(), !sameLead) << chipLabels().join(' ').toStdString();
+        EXPECT_EQ(shownOffers().isEmpty(), !sameLead) << shownOffers().join(' ').toStdString();
+        EXPECT_EQ(find("range") != nullptr, sameLead);
+        if (!sameLead) shot(QStringLiteral("step_two_new_lead"));
+    }
+}
+
 TEST_F(StepTwoScreen, AnotherVisitPrintsTheChipsItFinds) {
     reachStepTwo(uniquePhone(), uniquePid());
     backend().scriptAnswer({{"path", "/" + kSearch},
