@@ -200,6 +200,30 @@ qsizetype emailAt(QStringView text, qsizetype begin) {
     return labels >= 2 ? end - begin : 0;
 }
 
+// An address starts at the text's start or after a character that cannot belong to one.
+bool mayStartEmail(QStringView text, qsizetype at) { return at == 0 || !isEmailLocalChar(text[at - 1]); }
+
+// Where the first e-mail address that starts inside text[begin, end) begins, or `end`. Only the places
+// after a character that cannot belong to an address are tried, so the scan stays linear.
+qsizetype firstEmailIn(QStringView text, qsizetype begin, qsizetype end) {
+    for (qsizetype at = begin + 1; at < end; ++at)
+        if (mayStartEmail(text, at) && emailAt(text, at) > 0) return at;
+    return end;
+}
+
+// End of the piece of text shown as it is (long numbers aside) that starts at `begin`, given the run
+// of base64 characters there: it ends after the run's first character that cannot belong to an
+// address ("=", "/"), where an address may start, and never between the halves of a surrogate pair.
+qsizetype plainPieceEnd(QStringView text, qsizetype begin, qsizetype run) {
+    if (run == 0) {
+        const bool pair = text[begin].isHighSurrogate() && begin + 1 < text.size() && text[begin + 1].isLowSurrogate();
+        return begin + (pair ? 2 : 1);
+    }
+    for (qsizetype i = begin; i < begin + run; ++i)
+        if (!isEmailLocalChar(text[i])) return i + 1;
+    return begin + run;
+}
+
 // Appends `text` with e-mail addresses, long base64 runs and long numbers hidden, unit by unit while the
 // units fit; returns how much of `text` went in.
 qsizetype appendFreeText(QStringView text, BoundedText& out) {
@@ -207,15 +231,17 @@ qsizetype appendFreeText(QStringView text, BoundedText& out) {
     QString unit;
     while (i < text.size()) {
         qsizetype next = i;
-        const bool wordStart = i == 0 || !isEmailLocalChar(text[i - 1]);
-        if (const qsizetype email = wordStart ? emailAt(text, i) : 0) {
+        const qsizetype email = mayStartEmail(text, i) ? emailAt(text, i) : 0;
+        // A base64 run stops where an address starts inside it.
+        const qsizetype run = email > 0 ? 0 : firstEmailIn(text, i, i + base64Run(text, i)) - i;
+        if (email > 0) {
             unit = QLatin1String(SecretMask::kMask);
             next = i + email;
-        } else if (const qsizetype run = base64Run(text, i); run >= kLongBase64) {
+        } else if (run >= kLongBase64) {
             unit = base64Summary(text.mid(i, run));
             next = i + run;
         } else {
-            next = i + qMax<qsizetype>(run, 1);
+            next = plainPieceEnd(text, i, run);
             unit.clear();
             appendWithLongNumbersHidden(unit, text.mid(i, next - i));
         }

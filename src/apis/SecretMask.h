@@ -19,7 +19,7 @@ public:
 
     static QString body(const QString& text, qsizetype maxChars = kWhole);
     // A free text (a server message): runs of nine digits or more starred but their last three,
-    // e-mail addresses hidden, long base64 runs summarised.
+    // e-mail addresses hidden wherever they start, long base64 runs summarised.
     static QString text(const QString& text, qsizetype maxChars = kWhole);
     static QString url(const QString& address);
     // A line of unknown shape (a web page's console message): everything above.

@@ -253,3 +253,44 @@ TEST(SecretMask, ACutSaysHowMuchOfTheTextWasLeftOut) {
             << c.name;
     }
 }
+
+TEST(SecretMask, AnAddressIsFoundWhereverItStartsAndACutKeepsWholeCharacters) {
+    enum class Scan { freeText, body };
+    struct Case {
+        const char* name;
+        Scan scan;
+        QString in;
+        qsizetype bound;
+        QString out;
+    };
+    const qsizetype whole = SecretMask::kWhole;
+    const QString smiley = QString::fromUtf8("😀");
+    const auto cut = [](const char* shown, qsizetype leftOut) { return QString::fromUtf8(shown) + Console::leftOutNote(leftOut); };
+    const Case cases[] = {
+        {"after =", Scan::freeText, "Invalid email=john.doe@example.com", whole, "Invalid email=***"},
+        {"after /", Scan::freeText, "https://h/reset/john.doe@example.com", whole, "https://h/reset/***"},
+        {"after an escaped /", Scan::freeText, "reset\\/john.doe@example.com", whole, "reset\\/***"},
+        {"after :", Scan::freeText, "mailto:john.doe@example.com", whole, "mailto:***"},
+        {"after (", Scan::freeText, "(john.doe@example.com)", whole, "(***)"},
+        {"after a quote", Scan::freeText, "to 'john.doe@example.com' or \"an@example.vn\"", whole, "to '***' or \"***\""},
+        {"after a space", Scan::freeText, "to john.doe@example.com now", whole, "to *** now"},
+        {"at the start", Scan::freeText, "john.doe@example.com.", whole, "***."},
+        {"after a long number", Scan::freeText, "0912345678=john.doe@example.com", whole, "*******678=***"},
+        {"after a long base64 run", Scan::freeText, QString(300, 'Q') + "=/john.doe@example.com", whole,
+         "<base64, 302 B>***"},
+        {"inside a message member", Scan::body, R"({"message":"Sent to email=john.doe@example.com","x":1})", whole,
+         R"({"message":"Sent to email=***","x":1})"},
+        {"at a cut before it", Scan::freeText, "to=john.doe@example.com", 5, cut("to=", 20)},
+        {"at a cut after it", Scan::freeText, "to=john.doe@example.com!", 6, cut("to=***", 1)},
+        {"at a cut, inside a message member", Scan::body, R"({"message":"email=john.doe@example.com"})", 20,
+         cut(R"({"message":"email=)", 22)},
+        {"a cut before a character of two halves", Scan::freeText, "abc " + smiley + "xyz", 5, cut("abc ", 5)},
+        {"a cut after it", Scan::freeText, "abc " + smiley + "xyz", 6, cut("abc 😀", 3)},
+        {"a cut before it, inside a message member", Scan::body, R"({"message":"abc )" + smiley + R"(xyz"})", 17,
+         cut(R"({"message":"abc )", 7)},
+    };
+    for (const Case& c : cases) {
+        const QString masked = c.scan == Scan::body ? SecretMask::body(c.in, c.bound) : SecretMask::text(c.in, c.bound);
+        EXPECT_EQ(masked.toStdString(), c.out.toStdString()) << c.name;
+    }
+}
