@@ -155,6 +155,8 @@ TEST(SecretMask, MembersAreKnownByTheirFamilyWhateverTheirSpelling) {
         {"pidIssueLoc", R"("Cục Cảnh sát QLHC về TTXH")", R"("***")"},
         {"nationality", R"("Việt Nam")", R"("***")"},
         {"placeOfOrigin", R"("Hà Nội")", R"("***")"},
+        {"expiryDate", R"("01/02/2035")", R"("***")"},
+        {"pidExpiredDate", R"("01/02/2035")", R"("***")"},
         // Numbers that identify the customer keep their last three characters.
         {"phoneNumber", R"("0912345678")", R"("*******678")"},
         {"PHONE", R"("0912345678")", R"("*******678")"},
