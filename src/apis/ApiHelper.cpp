@@ -29,6 +29,8 @@ const QString kResponseTag = QStringLiteral("API_RESPONSE: ");
 
 // A body stops a little short of the console's bound, so that its tag and the note of what was left
 // out share its line; masking comes before the cut, and no masked copy of a long answer is made whole.
+// The bound is counted as the console prints it, so the console never cuts the line a second time and
+// the note counts the answer's own characters.
 constexpr qsizetype kPrintedBodyChars = Console::kMaxLineChars - 128;
 
 void printBody(const QString& tag, const QString& body) {

@@ -58,28 +58,35 @@ constexpr qsizetype kLongestMemberName = 256;
 // A phone number has 10 digits, an identity-document number 9 or 12.
 constexpr qsizetype kLongNumber = 9;
 
-// The masked text, up to its bound. Pieces go in whole or not at all, except text shown as it is,
-// which may be cut anywhere.
+// The masked text, up to its bound, counted as the console prints it (a line break takes the two
+// characters of its escape), so that the console never has to cut it again. Pieces go in whole or not at
+// all, except text shown as it is, which may be cut anywhere but inside a character.
 class BoundedText {
 public:
     explicit BoundedText(qsizetype maxChars) : max_(maxChars) {}
 
     bool full() const { return full_; }
-    qsizetype room() const { return full_ ? 0 : max_ - out_.size(); }
+    qsizetype room() const { return full_ ? 0 : max_ - printed_; }
     // Appends `piece` whole; false (and nothing more goes in) when it does not fit.
     bool add(QStringView piece) {
-        if (piece.size() > room()) return stop();
+        const qsizetype size = Console::printedSize(piece);
+        if (size > room()) return stop();
         out_ += piece;
+        printed_ += size;
         return true;
     }
     // Appends as much of `plain` as fits, never half a surrogate pair; returns how much went in.
     qsizetype addPlain(QStringView plain) {
-        qsizetype count = qMin(plain.size(), room());
+        const qsizetype room = this->room();
+        qsizetype count = 0, size = 0;
+        while (count < plain.size() && size + Console::printedSize(plain[count]) <= room)
+            size += Console::printedSize(plain[count++]);
         if (count < plain.size()) {
-            if (count > 0 && plain[count - 1].isHighSurrogate()) --count;
+            if (count > 0 && plain[count - 1].isHighSurrogate()) size -= Console::printedSize(plain[--count]);
             stop();
         }
         out_ += plain.left(count);
+        printed_ += size;
         return count;
     }
     bool stop() {
@@ -95,6 +102,7 @@ private:
     qsizetype max_;
     bool full_ = false;
     QString out_;
+    qsizetype printed_ = 0;  // the size of `out_` once printed
 };
 
 // An image or other binary value sent as text: at least this long, and only base64 characters.

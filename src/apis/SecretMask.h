@@ -11,8 +11,9 @@ namespace ekyc {
 // characters; numbers of nine digits or more in a "message" too. A flag (true or false) stays. Any long
 // base64 value (an image) is shown as its kind and size. Addresses lose the value of a "token" parameter.
 //
-// `maxChars` bounds the result: masking comes first, then the text is cut, never inside a masked value,
-// and ends with how many of its characters were left out.
+// `maxChars` bounds the result as the console prints it (a control character counts as its escape):
+// masking comes first, then the text is cut once, never inside a masked value or a character, and ends
+// with how many of the given text's characters were left out.
 class SecretMask {
 public:
     static constexpr qsizetype kWhole = std::numeric_limits<qsizetype>::max();

@@ -23,6 +23,9 @@ public:
     static void setSink(std::function<void(const QString&)> sink);
 
     static QString escaped(const QString& text);
+    // How many characters a text takes once printed, its escapes included.
+    static qsizetype printedSize(QChar c);
+    static qsizetype printedSize(QStringView text);
     // What ends a text cut short: how many of its characters were left out.
     static QString leftOutNote(qsizetype count);
 };

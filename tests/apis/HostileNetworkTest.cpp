@@ -360,4 +360,43 @@ TEST_F(HostileNetworkTest, AnAnswerTooLongForTheConsoleIsPrintedMaskedAndCut) {
     }
 }
 
+TEST_F(HostileNetworkTest, AMultiLineAnswerIsCutOnceAndItsNoteCountsTheAnswersCharactersNotShown) {
+    // A pretty-printed province list of about 1 MB: each of its line breaks takes two characters once escaped.
+    nlohmann::ordered_json provinces = nlohmann::ordered_json::array();
+    for (int i = 0; i < 5000; ++i) {
+        const std::string n = std::to_string(i);
+        const nlohmann::ordered_json district = {{"districtCode", n + "01"}, {"districtName", "Huyện Đông " + n}};
+        provinces.push_back({{"provinceCode", n},
+                             {"provinceName", "Tỉnh Số " + n},
+                             {"districts", nlohmann::ordered_json::array({district})}});
+    }
+    const std::string body =
+        nlohmann::ordered_json{{"status", "SUCCESS"}, {"data", {{"provinceInfos", provinces}}}}.dump(2);
+    HostileServer server([body](HostileConnection& c) {
+        if (c.readRequest())
+            c.send(answerHead("200 OK", kJsonType + "Content-Length: " + std::to_string(body.size()) + "\r\n") + body);
+    });
+    pointAt(server);
+    const qsizetype printedBefore = console.lines().size();
+    (void)await(ApiHelper().get("user-api/static/province/find-all?hasBranch=true"));
+
+    const QString tag = QStringLiteral("API_RESPONSE: ");
+    QStringList answerLines;
+    for (qsizetype i = printedBefore; i < console.lines().size(); ++i)
+        if (console.lines()[i].startsWith(tag)) answerLines << console.lines()[i];
+    ASSERT_EQ(answerLines.size(), 1);
+    const QString& line = answerLines[0];
+    EXPECT_LE(line.size(), Console::kMaxLineChars);
+    EXPECT_EQ(line.count("more characters not shown]"), 1) << "cut once";
+    const QRegularExpressionMatch note =
+        QRegularExpression(QStringLiteral(" \\[\\.\\.\\. (\\d+) more characters not shown\\]$")).match(line);
+    ASSERT_TRUE(note.hasMatch()) << line.right(200).toStdString();
+    const QString shown = line.mid(tag.size(), note.capturedStart() - tag.size());
+    EXPECT_GT(shown.size(), Console::kMaxLineChars - 256) << "the bound is used";
+    const QString answer = QString::fromStdString(body);
+    const QString shownAsSent = QString(shown).replace("\\n", "\n");
+    ASSERT_TRUE(answer.startsWith(shownAsSent)) << "shown as it came";
+    EXPECT_EQ(note.captured(1).toLongLong(), answer.size() - shownAsSent.size());
+}
+
 }  // namespace

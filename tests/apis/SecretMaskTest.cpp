@@ -248,6 +248,9 @@ TEST(SecretMask, ACutSaysHowMuchOfTheTextWasLeftOut) {
          QStringLiteral(R"({"phone":)"), 19},
         {"a masked value that fits", QStringLiteral(R"({"phone":"0912345678","x":1})"), 21,
          QStringLiteral(R"({"phone":"*******678")"), 7},
+        // Printed as "{\n  "note": "xxxxxx": the line break takes two characters of the bound.
+        {"line breaks count as they are printed", QStringLiteral("{\n  \"note\": \"") + QString(100, 'x') + "\"\n}", 20,
+         QStringLiteral("{\n  \"note\": \"xxxxxx"), 97},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SecretMask::body(c.text, c.bound).toStdString(),
