@@ -84,8 +84,10 @@ QString describe(const QNetworkReply& reply, const Reading& reading) {
 int exchangesInFlight() { return inFlight; }
 
 QCoro::Task<ApiResponse> exchange(QNetworkRequest request, QByteArray verb, QByteArray body, ExchangeLimits limits) {
-    // The answers are small JSON: asked for as they are, nothing is left for Qt to expand (a body it
-    // cannot expand would leave its reply stalled).
+    // The answers are small JSON, asked for as they are. Qt expands only what it asked to be compressed
+    // itself, so with this header it expands nothing: a compressed answer arrives as it came and is
+    // refused on its head below. Every error the reply reports is followed by its end, where it fails
+    // the call.
     request.setRawHeader("Accept-Encoding", "identity");
     auto* once = new OneShotBody(std::move(body));
     QNetworkReply* raw = nullptr;
@@ -126,12 +128,6 @@ QCoro::Task<ApiResponse> exchange(QNetworkRequest request, QByteArray verb, QByt
                        .arg(QString::fromLatin1(encoding.left(64))));
     });
     QObject::connect(raw, &QNetworkReply::readyRead, raw, drain);
-    // Any other error of the reply ends the exchange at once: Qt may report one (a body it cannot expand)
-    // and then never finish.
-    QObject::connect(raw, &QNetworkReply::errorOccurred, raw, [raw, refuse](QNetworkReply::NetworkError error) {
-        const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (!isStatusError(error, status) && !isRedirectNotFollowed(*raw, status)) refuse(describeError(*raw));
-    });
     auto* deadline = new QTimer(raw);
     deadline->setSingleShot(true);
     const int deadlineMs = limits.deadlineMs;
