@@ -219,17 +219,9 @@ qsizetype firstEmailIn(QStringView text, qsizetype begin, qsizetype end) {
     return end;
 }
 
-// End of the piece of text shown as it is (long numbers aside) that starts at `begin`, given the run
-// of base64 characters there: it ends after the run's first character that cannot belong to an
-// address ("=", "/"), where an address may start, and never between the halves of a surrogate pair.
-qsizetype plainPieceEnd(QStringView text, qsizetype begin, qsizetype run) {
-    if (run == 0) {
-        const bool pair = text[begin].isHighSurrogate() && begin + 1 < text.size() && text[begin + 1].isLowSurrogate();
-        return begin + (pair ? 2 : 1);
-    }
-    for (qsizetype i = begin; i < begin + run; ++i)
-        if (!isEmailLocalChar(text[i])) return i + 1;
-    return begin + run;
+// Length of the character at `at`: two for a surrogate pair, so that no cut falls between its halves.
+qsizetype charLength(QStringView text, qsizetype at) {
+    return text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? 2 : 1;
 }
 
 // Appends `text` with e-mail addresses, long base64 runs and long numbers hidden, unit by unit while the
@@ -249,7 +241,8 @@ qsizetype appendFreeText(QStringView text, BoundedText& out) {
             unit = base64Summary(text.mid(i, run));
             next = i + run;
         } else {
-            next = plainPieceEnd(text, i, run);
+            // A short run holds no start of an address: it goes in whole, its long numbers hidden.
+            next = i + (run > 0 ? run : charLength(text, i));
             unit.clear();
             appendWithLongNumbersHidden(unit, text.mid(i, next - i));
         }
