@@ -59,7 +59,8 @@ protected:
     }
     ~FaceValidationTest() override { Platform::setCurrent(PlatformKind::other); }
 
-    std::unique_ptr<FaceValidation> make() {
+    std::unique_ptr<FaceValidation> make() { return make(models); }
+    std::unique_ptr<FaceValidation> make(test::FakeModels& from) {
         return std::make_unique<FaceValidation>(
             config,
             [this](const std::vector<Detection>& d, const UprightImage& image, bool valid, const QString& name,
@@ -69,11 +70,12 @@ protected:
             [this](bool valid, const QString& name, const QString& message) {
                 liveness.push_back({valid, name, message});
             },
-            models.factory());
+            from.factory());
     }
 
-    std::unique_ptr<FaceValidation> makeReady() {
-        auto validation = make();
+    std::unique_ptr<FaceValidation> makeReady() { return makeReady(models); }
+    std::unique_ptr<FaceValidation> makeReady(test::FakeModels& from) {
+        auto validation = make(from);
         EXPECT_TRUE(waitUntil([&] { return validation->isReady(); }));
         return validation;
     }
@@ -275,6 +277,47 @@ TEST_F(FaceValidationTest, DetectionReplyWhileLivenessIsPendingOnlyReportsDetect
     ASSERT_TRUE(waitUntil([&] { return liveness.size() == 1; }));
     EXPECT_EQ(liveness[0].name, "VALID");
     EXPECT_EQ(models.faceLiveness->runs(), 1);
+}
+
+// Frames offered before a discard give no verdict, whichever worker still holds them when it comes: the
+// replies are dropped when they arrive, and the frames offered since are judged as usual.
+TEST_F(FaceValidationTest, VerdictsOfFramesOfferedBeforeADiscardAreDropped) {
+    struct Case {
+        const char* name;
+        bool holdDetection;  // else the liveness request is held
+        std::size_t verdictsBefore;  // detection verdicts of the earlier frame given before the discard
+    };
+    const Case cases[] = {{"detection in flight", true, 0}, {"liveness in flight", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        detections.clear();
+        liveness.clear();
+        test::FakeModels own;
+        auto validation = makeReady(own);
+        test::FakeInterpreter* held = own.faceLiveness;
+        if (c.holdDetection) held = own.detector;
+        held->hold();
+        // The earlier frame reads TWO_FACE (two in the frame) and SMALL_FACE (a small one in the crop);
+        // every later one VALID twice.
+        own.detector->expectRequest(spread(2), {faceOfSize(0.3, 0.3)});
+        for (int later = 0; later < 10; ++later) own.detector->expectRequest({FakeFace{}}, {FakeFace{}});
+        validation->runDetect(std::make_shared<const CameraImage>(portraitFrame()));
+        ASSERT_TRUE(waitUntil([&] { return held->runs() == 1 && detections.size() == c.verdictsBefore; }));
+        validation->discardPendingVerdicts();
+        held->release();
+
+        // A later frame gets through once the earlier reply has come and freed its worker.
+        ASSERT_TRUE(waitUntil([&] {
+            if (!validation->throttler.isActive())
+                validation->runDetect(std::make_shared<const CameraImage>(portraitFrame()));
+            return !liveness.empty() && liveness.back().name == "VALID";
+        }));
+        ASSERT_GT(detections.size(), c.verdictsBefore);
+        for (std::size_t i = c.verdictsBefore; i < detections.size(); ++i)
+            EXPECT_EQ(detections[i].name.toStdString(), "VALID") << "verdict " << i << " is the earlier frame's";
+        for (const LivenessVerdict& verdict : liveness)
+            EXPECT_EQ(verdict.name.toStdString(), "VALID") << "the earlier frame's liveness verdict was reported";
+    }
 }
 
 TEST_F(FaceValidationTest, FrameInsideTheWindowIsDroppedWithoutEffect) {

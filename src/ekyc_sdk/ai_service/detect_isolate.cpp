@@ -19,7 +19,8 @@ DetectionReply FaceDetectionWork::run(const IsolateData& request) {
     std::optional<std::vector<Detection>> cropDetections = detector_->predict(UprightFramePart(*upright, cropRect));
     if (!fullDetections || !cropDetections) throw std::runtime_error("no detection interpreter");
     return DetectionReply{std::move(*fullDetections), UprightImage(frame, degrees), std::move(*cropDetections),
-                          UprightImage(frame, degrees, cropRect), request.sdkConfig.cameraDescription};
+                          UprightImage(frame, degrees, cropRect), request.sdkConfig.cameraDescription,
+                          request.generation};
 }
 
 void DetectIsolate::handleRequest(IsolateData& request) {

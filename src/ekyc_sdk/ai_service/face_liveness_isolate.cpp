@@ -7,7 +7,7 @@ namespace ekyc::sdk {
 void FaceLivenessIsolate::handleRequest(FaceLivenessIsolateData& request) {
     try {
         if (request.detections.empty()) {
-            request.responsePort.send(LivenessReply{std::nullopt, request.image});
+            request.responsePort.send(LivenessReply{std::nullopt, request.image, request.generation});
             return;
         }
         port_ = &request.responsePort;
@@ -17,7 +17,7 @@ void FaceLivenessIsolate::handleRequest(FaceLivenessIsolateData& request) {
         if (request.image.isNull()) throw ImageConversionError("no face crop");
         const UprightFramePart crop = request.image.pixels();
         for (std::size_t i = 0; i < request.detections.size(); ++i)
-            request.responsePort.send(LivenessReply{faceLiveness_->predict(crop), request.image});
+            request.responsePort.send(LivenessReply{faceLiveness_->predict(crop), request.image, request.generation});
     } catch (const std::exception& error) {
         request.responsePort.send(RequestFailure{2, QString::fromStdString(error.what())});
     }

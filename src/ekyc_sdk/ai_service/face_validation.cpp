@@ -35,7 +35,7 @@ void FaceValidation::runDetect(std::shared_ptr<const CameraImage> frame) {
         isDetecting_ = true;
         isolateUtils_.send(IsolateData{std::move(frame),
                                        reinterpret_cast<std::uintptr_t>(detector_.interpreter()),
-                                       receivePort_.sendPort(), sdkConfig_});
+                                       receivePort_.sendPort(), sdkConfig_, generation_});
     });
 }
 
@@ -46,11 +46,13 @@ bool FaceValidation::isReady() const {
 
 void FaceValidation::changeCamera(const CameraDescription& camera) { sdkConfig_.cameraDescription = camera; }
 
+void FaceValidation::discardPendingVerdicts() { ++generation_; }
+
 void FaceValidation::onMessage(IsolateMessage& message) {
     if (auto* detection = std::get_if<DetectionReply>(&message)) {
         onDetectionReply(*detection);
     } else if (auto* liveness = std::get_if<LivenessReply>(&message)) {
-        faceLivenessValidation(liveness->scores);
+        if (liveness->generation == generation_) faceLivenessValidation(liveness->scores);
         isRecog_ = false;
     } else if (auto* failure = std::get_if<RequestFailure>(&message)) {
         Console::print(QStringLiteral("Face check request failed: ") + failure->error);
@@ -60,6 +62,11 @@ void FaceValidation::onMessage(IsolateMessage& message) {
 }
 
 void FaceValidation::onDetectionReply(DetectionReply& reply) {
+    if (reply.generation != generation_) {
+        // A discarded frame's: it judges nothing and asks the liveness worker nothing.
+        isDetecting_ = false;
+        return;
+    }
     // Judged with the camera that filmed the frame: the configuration may name another one by now.
     faceDetectValidation(reply.fullDetections, reply.cropDetections, reply.cropImage, reply.camera);
     if (!isRecog_) {
@@ -71,7 +78,7 @@ void FaceValidation::onDetectionReply(DetectionReply& reply) {
                 isRecog_ = true;
                 faceLivenessIsolate_.send(FaceLivenessIsolateData{
                     reply.cropImage, reinterpret_cast<std::uintptr_t>(faceLiveness_.interpreter()),
-                    receivePort_.sendPort(), reply.cropDetections});
+                    receivePort_.sendPort(), reply.cropDetections, generation_});
             }
         } else {
             faceLivenessValidation(std::nullopt);

@@ -31,6 +31,9 @@ public:
     // worker and the model are ready. The worker reads the frame as it is: it must not change afterwards.
     void runDetect(std::shared_ptr<const CameraImage> frame);
     void changeCamera(const CameraDescription& camera);
+    // The frames offered so far give no verdict: replies still on their way for them are recognised when
+    // they arrive and dropped. Frames offered later are judged as usual.
+    void discardPendingVerdicts();
     // Both workers have answered their handshake and both models are loaded.
     bool isReady() const;
 
@@ -59,6 +62,7 @@ private:
     ReceivePort receivePort_;
     bool isDetecting_ = false;
     bool isRecog_ = false;
+    unsigned generation_ = 0;  // raised by every discard; requests carry it
     std::vector<Detection> forRecogDetections_;
     std::vector<Detection> forRecogFaceInCenterBox_;
     UprightImage forRecogBoxImage_;

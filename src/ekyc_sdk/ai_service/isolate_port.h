@@ -21,12 +21,14 @@ struct DetectionReply {
     std::vector<Detection> cropDetections;
     UprightImage cropImage;
     CameraDescription camera;
+    unsigned generation = 0;  // the request's
 };
 
 // Reply of the liveness worker (tag 2); no scores when there was no face to classify.
 struct LivenessReply {
     std::optional<std::vector<float>> scores;
     UprightImage image;
+    unsigned generation = 0;  // the request's
 };
 
 // A request the worker could not handle (tag of the reply it stands for), so the sender can go on.

@@ -19,6 +19,8 @@ struct IsolateData {
     std::uintptr_t interpreterAddress = 0;  // the detection interpreter, run only by this worker
     SendPort responsePort;
     SdkConfig sdkConfig;
+    // The sender's count of discarded verdicts when the frame was offered; the reply carries it back.
+    unsigned generation = 0;
 };
 
 // A request to the liveness worker: the face crop, still in its frame.
@@ -27,6 +29,7 @@ struct FaceLivenessIsolateData {
     std::uintptr_t interpreterAddress = 0;  // the liveness interpreter, run only by this worker
     SendPort responsePort;
     std::vector<Detection> detections;
+    unsigned generation = 0;  // as the detection reply that asked for it
 };
 
 }  // namespace ekyc::sdk
