@@ -71,6 +71,7 @@ public:
     bool isLoading() const { return loading_; }
     // Greyed out when there is no camera to take a picture with.
     void setUsable(bool usable);
+    bool isUsable() const { return usable_; }
     QSize sizeHint() const override { return {80, 80}; }
 
 protected:

@@ -391,29 +391,45 @@ void LivenessFlow::showLivenessErrorDialog() {
 void LivenessFlow::openPersonalDetails() {
     const BuildContext own = context_;
     Route* details = own.navigator().push(createStepScreen(own, {StepScreen::stepFourPointOne, {}}));
+    // At once, so the uncovered page is never drawn with the last visit's verdict.
+    connect(details, &Route::completed, this, [this] {
+        if (!left_ && isTopPage()) startAfresh();
+    });
     // Queued: the page above also closes when the whole window goes, and then this flow goes with it.
     connect(details, &Route::completed, this, &LivenessFlow::reopenCameraWhenOnTop, Qt::QueuedConnection);
 }
 
 void LivenessFlow::reopenCameraWhenOnTop() {
     if (left_) return;
-    // The last recording's 00:00 would read as time already up.
-    countdown_ = kCountdownStart;
-    emit changed();
-    if (!hasCamera()) return;
     if (isTopPage()) {
         openSelectedCamera();
         return;
     }
     // Another page took the place of the one above (the personal details' back action opens a new video
-    // page): the camera waits until this page is on top again.
+    // page): the page starts afresh with its camera once it is on top again.
     if (reopenWatch_) return;
     reopenWatch_ = connect(&context_.navigator(), &Navigator::routesChanged, this, [this] {
         if (left_ || !isTopPage()) return;
         disconnect(reopenWatch_);
         reopenWatch_ = {};
+        startAfresh();
         openSelectedCamera();
     });
+}
+
+void LivenessFlow::startAfresh() {
+    // Verdicts still on their way are of the last visit's frames.
+    if (faceValidation_) faceValidation_->discardPendingVerdicts();
+    messageThrottler_.dispose();
+    buttonStateThrottler_.dispose();
+    guidanceThrottler_.dispose();
+    timer_.stop();
+    guidanceStep_ = 0;
+    countdown_ = kCountdownStart;
+    failedAttempts_ = 0;
+    // No message and a greyed record button until this visit's first verdict.
+    context_.read<Holder>().clearData();
+    emit changed();
 }
 
 bool LivenessFlow::isRecording() const {

@@ -28,6 +28,7 @@ class Route;
 //
 // Only while its page is on top of the navigator does it hold a camera. Once the page's route is gone it
 // stops its face check, its camera and its countdown, and drops verdicts and answers that arrive later.
+// Uncovered again by the personal details, the page starts afresh and keeps only its camera.
 class LivenessFlow : public QObject {
     Q_OBJECT
 public:
@@ -99,6 +100,8 @@ private:
     // The personal-details page above the video page; the camera comes back when the page is on top again.
     void openPersonalDetails();
     void reopenCameraWhenOnTop();
+    // The page uncovered again shows what a newly opened one shows, and keeps only its camera.
+    void startAfresh();
     // "Bỏ qua": the video page goes, uncovering the page below it.
     void leavePage();
 

@@ -46,11 +46,11 @@ void CaptureFixture::start(int cameras, QStringList pictures) {
     options.format = sdk::ImageFormatGroup::yuv420;
     options.cameras.resize(std::size_t(cameras));
     ownService_ = std::make_unique<VirtualCameraService>(std::make_shared<VirtualScene>(pictures), options);
-    service_ = ownService_.get();
-    startWith(*service_);
+    startWith(*ownService_, &ownService_->scene());
 }
 
-void CaptureFixture::startWith(CameraService& service) {
+void CaptureFixture::startWith(CameraService& service, VirtualScene* filmed) {
+    scene_ = filmed;
     std::vector<CameraDescription> list = test::await(service.availableCameras());
     ASSERT_NO_FATAL_FAILURE(launch(std::make_unique<EKycApp>(list, &service)));
     registerLead();

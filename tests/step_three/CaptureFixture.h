@@ -23,10 +23,10 @@ protected:
     // Starts the module with `cameras` virtual cameras (0, 1 or 2) filming `scene` (the sample folder
     // when empty), registers a lead and opens step three's introduction.
     void start(int cameras = 2, QStringList scene = {});
-    // The same with cameras of another service.
-    void startWith(CameraService& service);
+    // The same with cameras of another service, which films `filmed` when it is given.
+    void startWith(CameraService& service, VirtualScene* filmed = nullptr);
 
-    VirtualScene& scene() { return service_->scene(); }
+    VirtualScene& scene() { return *scene_; }
     EKycStepThreeNotifier& holder() { return app().providers().read<EKycStepThreeNotifier>(); }
     // The capture screen on top, or null.
     EKycStepThreeCameraScreen* captureScreen() const;
@@ -67,7 +67,7 @@ private:
     void registerLead();
 
     std::unique_ptr<VirtualCameraService> ownService_;
-    VirtualCameraService* service_ = nullptr;
+    VirtualScene* scene_ = nullptr;
 };
 
 }  // namespace ekyc::test

@@ -28,7 +28,7 @@ void PassThroughController::paintPreview(QPainter& painter, const QRectF& target
 QCoro::Task<QSize> PassThroughController::open() {
     QCoro::Task<void> opening = inner_->initialize();
     co_await std::move(opening);
-    inner_->startImageStream([this](const CameraFrame& frame) { deliverFrame(frame); });
+    inner_->startImageStream([this](const CameraFrame& frame) { handOn(frame); });
     QSize size = inner_->value().previewSize;
     co_return size;
 }
@@ -81,8 +81,8 @@ void LivenessFixture::startLiveness(int cameras, QStringList scene) {
     openInstruction();
 }
 
-void LivenessFixture::startLivenessWith(CameraService& service) {
-    startWith(service);
+void LivenessFixture::startLivenessWith(CameraService& service, VirtualScene* filmed) {
+    startWith(service, filmed);
     ASSERT_FALSE(HasFatalFailure());
     openInstruction();
 }

@@ -24,6 +24,9 @@ public:
     void paintPreview(QPainter& painter, const QRectF& target) const override;
 
 protected:
+    // Each frame the inner camera films, handed on as it comes.
+    virtual void handOn(const CameraFrame& frame) { deliverFrame(frame); }
+
     QCoro::Task<QSize> open() override;
     QCoro::Task<void> close() override;
     QCoro::Task<void> beginRecording(QString path) override;
@@ -40,7 +43,7 @@ protected:
     // Starts the module with `cameras` virtual cameras filming `scene` (the face samples when empty),
     // has the identity document read, and opens the instruction page.
     void startLiveness(int cameras = 2, QStringList scene = {});
-    void startLivenessWith(CameraService& service);
+    void startLivenessWith(CameraService& service, VirtualScene* filmed = nullptr);
     // Has the identity document read and opens the instruction page over step three.
     void openInstruction();
     // From the instruction page to the video page with its camera streaming and its face check ready.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "LivenessFixture.h"
@@ -11,6 +12,7 @@
 #include "platform/Completer.h"
 #include "platform/Platform.h"
 #include "step_four/EKycStepFourNotifier.h"
+#include "step_three/CaptureWidgets.h"
 #include "step_three/EKycStepThreeLivenessInstruction.h"
 #include "support/CameraScreenProbe.h"
 #include "utils/ScopeExit.h"
@@ -23,6 +25,7 @@ using Holder = EKycStepThreeLivenessNotifier;
 const QString kVideoPage = QStringLiteral("EKycStepThreeLiveness");
 const QString kInstruction = QStringLiteral("EKycStepThreeLivenessInstruction");
 const QString kPersonalDetails = QStringLiteral("EKycStepFourPointOne");
+const QString kRetryDialog = QStringLiteral("alert_dialog_liveness_retry");
 
 // Threads of this process named as the face check's workers (the name cut to the system's 15 characters).
 int faceCheckWorkers() {
@@ -61,8 +64,9 @@ private:
 
 class HeldController : public PassThroughController {
 public:
-    HeldController(std::shared_ptr<CameraController> inner, HeldOpenings& openings)
-        : PassThroughController(std::move(inner)), gate_(openings.gate()) {}
+    HeldController(std::shared_ptr<CameraController> inner, HeldOpenings& openings,
+                   std::shared_ptr<const bool> framesHeld)
+        : PassThroughController(std::move(inner)), gate_(openings.gate()), framesHeld_(std::move(framesHeld)) {}
 
 protected:
     QCoro::Task<QSize> open() override {
@@ -72,9 +76,13 @@ protected:
         QSize size = co_await std::move(opening);
         co_return size;
     }
+    void handOn(const CameraFrame& frame) override {
+        if (!*framesHeld_) PassThroughController::handOn(frame);
+    }
 
 private:
     Completer<bool> gate_;  // taken when the controller is made, so a later hold does not catch it
+    std::shared_ptr<const bool> framesHeld_;  // shared: a controller may outlive the test's service
 };
 
 class HeldCameraService : public CameraService {
@@ -84,15 +92,20 @@ public:
 
     HeldOpenings openings;
     VirtualScene& scene() { return inner_.scene(); }
+    // While frames are held, an open camera shows its picture but hands the page no frame, so the face
+    // check gives no verdict.
+    void holdFrames(bool held) { *framesHeld_ = held; }
 
     QCoro::Task<std::vector<CameraDescription>> availableCameras() override { return inner_.availableCameras(); }
     std::shared_ptr<CameraController> createController(const CameraDescription& camera, ResolutionPreset preset,
                                                        bool enableAudio) override {
-        return std::make_shared<HeldController>(inner_.createController(camera, preset, enableAudio), openings);
+        return std::make_shared<HeldController>(inner_.createController(camera, preset, enableAudio), openings,
+                                                framesHeld_);
     }
 
 private:
     VirtualCameraService inner_;
+    std::shared_ptr<bool> framesHeld_ = std::make_shared<bool>(false);
 };
 
 class LivenessRoundTrip : public LivenessFixture {
@@ -188,6 +201,64 @@ TEST_F(LivenessRoundTrip, AResumedLeadRecordsOnTheVideoPageThePersonalDetailsOpe
     EXPECT_EQ(routeNames(), (QStringList{QStringLiteral("EKycStepOne"), kInstruction}));
     ASSERT_TRUE(openVideoPage());
     EXPECT_EQ(routeNames(), (QStringList{QStringLiteral("EKycStepOne"), kInstruction, kVideoPage}));
+}
+
+// The personal details' back arrow uncovers the video page as a newly opened page shows: no message, a
+// greyed record button that ignores a press, the countdown from the start, no failed upload counted. Only
+// a verdict of this visit readies the button; of the last visit the page keeps only its camera.
+TEST_F(LivenessRoundTrip, TheVideoPageTheBackArrowUncoversStartsAfresh) {
+    HeldCameraService service({});
+    startLivenessWith(service, &service.scene());
+    ASSERT_FALSE(HasFatalFailure());
+    EKycStepThreeLiveness* video = openVideoPage();
+    ASSERT_TRUE(video);
+    const std::vector<CameraDescription> cameras = test::await(service.availableCameras());
+    click(need(QStringLiteral("switchCamera")));
+    ASSERT_TRUE(waitForCamera());
+    // One refused film first: the next visit no longer counts it.
+    scriptLiveness(200, livenessEnvelope("FAIL", "Video quá tối"));
+    show(kFace);
+    ASSERT_TRUE(waitForState(Holder::kReady, kReadyMessage));
+    record();
+    ASSERT_TRUE(waitUntil([this] { return dialog(kRetryDialog) != nullptr; }, std::chrono::seconds(15)));
+    EXPECT_EQ(video->failedAttempts(), 1);
+    tapDialogButton(kRetryDialog, QStringLiteral("Thử lại"));
+    ASSERT_TRUE(waitForCamera());
+    ASSERT_NO_FATAL_FAILURE(recordUntilPersonalDetails());
+
+    // The camera opens again, but no frame reaches the face check yet.
+    service.holdFrames(true);
+    const std::size_t eventsBefore = events.size();
+    click(need(QStringLiteral("back")));
+    ASSERT_TRUE(waitForTop(kVideoPage));
+    ASSERT_EQ(page(), video);
+    ASSERT_TRUE(waitUntil([&] {
+        return video->isCameraInitialized() && !video->isSwitchingCamera() &&
+               video->controller()->value().isStreamingImages;
+    }));
+    shot(QStringLiteral("step3_liveness_uncovered_before_its_first_verdict"));
+    EXPECT_EQ(need<QLabel>(QStringLiteral("message"))->text().toStdString(), "") << "the last visit's message";
+    EXPECT_EQ(liveness().saptureButtonState(), Holder::kNotReady);
+    auto* recordButton = need<ShutterButton>(QStringLiteral("record"));
+    EXPECT_FALSE(recordButton->isUsable()) << "the last visit's verdict readies the button";
+    EXPECT_EQ(need<QLabel>(QStringLiteral("countdown"))->text().toStdString(), "00:07");
+    EXPECT_EQ(video->failedAttempts(), 0);
+    EXPECT_EQ(video->selectedCameraIndex(), 0);
+    EXPECT_EQ(video->controller()->description(), cameras[0]) << "the page keeps its camera";
+    record();  // before any verdict of this visit
+
+    service.holdFrames(false);
+    ASSERT_TRUE(waitForState(Holder::kReady, kReadyMessage));
+    EXPECT_TRUE(recordButton->isUsable());
+    EXPECT_FALSE(video->isCountingDown()) << "the press before the verdict started a recording";
+    record();
+    ASSERT_TRUE(waitUntil([this] { return liveness().saptureButtonState() == Holder::kRecording; }));
+    // The events of a page's first recording.
+    QStringList since;
+    for (std::size_t i = eventsBefore; i < events.size(); ++i) since << events[i].name;
+    EXPECT_EQ(since.join(' ').toStdString(),
+              "REGISTER_eKYC_INFORMATION_BACK REGISTER_eKYC_VIDEO_START reg_ekyc_liveness_start");
+    ASSERT_TRUE(waitUntil([this] { return isPersonalDetailsOnTop(); }, std::chrono::seconds(15)));
 }
 
 // However often the customer goes from the video to the personal details and back, one video page and one
@@ -317,7 +388,7 @@ TEST_F(LivenessRoundTrip, TheSwitchNeitherMisleadsTheFaceCheckNorInterruptsAReco
                 ASSERT_TRUE(waitUntil([&] { return isPersonalDetailsOnTop(); }, std::chrono::seconds(15)))
                     << "state " << liveness().saptureButtonState();
                 EXPECT_EQ(livenessUploads().size(), 1u) << "the film was uploaded";
-                EXPECT_FALSE(dialog(QStringLiteral("alert_dialog_liveness_retry")));
+                EXPECT_FALSE(dialog(kRetryDialog));
                 // Back on the video page, which films again and takes the switch.
                 ASSERT_TRUE(waitUntil([this] {
                     return context().read<EKycStepFourNotifier>().isFourPointOneLoaded() &&
