@@ -9,6 +9,7 @@
 
 #include "LivenessFixture.h"
 #include "apis/ApiHelper.h"
+#include "HeldAnswerServer.h"
 #include "platform/Completer.h"
 #include "platform/Platform.h"
 #include "step_four/EKycStepFourNotifier.h"
@@ -337,7 +338,7 @@ TEST_F(LivenessRoundTrip, TheSwitchNeitherMisleadsTheFaceCheckNorInterruptsAReco
     startLivenessWith(service);
     ASSERT_FALSE(HasFatalFailure());
 
-    enum class Race { doubleTap, switchWhileOpening, switchWhileRecording };
+    enum class Race { doubleTap, switchWhileOpening, switchWhileRecording, switchWhileUploading };
     struct Case {
         const char* name;
         Race race;
@@ -347,6 +348,7 @@ TEST_F(LivenessRoundTrip, TheSwitchNeitherMisleadsTheFaceCheckNorInterruptsAReco
         {"a double tap switches once", Race::doubleTap, 0},
         {"a switch while the first camera opens is ignored", Race::switchWhileOpening, 1},
         {"a switch while recording is ignored", Race::switchWhileRecording, 1},
+        {"a switch while the film uploads is ignored", Race::switchWhileUploading, 1},
     };
     const std::vector<CameraDescription> cameras = options.cameras;
     for (const Case& c : cases) {
@@ -397,6 +399,32 @@ TEST_F(LivenessRoundTrip, TheSwitchNeitherMisleadsTheFaceCheckNorInterruptsAReco
                 click(need(QStringLiteral("back")));
                 ASSERT_TRUE(waitForTop(kVideoPage));
                 EXPECT_TRUE(need(QStringLiteral("switchCamera"))->isEnabled());
+                break;
+            }
+            case Race::switchWhileUploading: {
+                ASSERT_TRUE(waitForCamera());
+                ASSERT_TRUE(waitUntil([&] { return shown->faceValidation()->isReady(); }));
+                service.scene().show(int(kFace));
+                ASSERT_TRUE(waitForFreshFrames(*shown));
+                ASSERT_TRUE(waitForState(Holder::kReady, kReadyMessage));
+                // The film's upload is held until the test answers it.
+                HeldAnswerServer server;
+                qputenv("EKYC_BASE_URL_DEV", server.base().toUtf8());
+                const ScopeExit backEnd([] { qputenv("EKYC_BASE_URL_DEV", backend().httpBase().toUtf8()); });
+                record();
+                ASSERT_TRUE(waitUntil([&] { return server.held(kLivenessPath) == 1; }, std::chrono::seconds(15)));
+                ASSERT_EQ(liveness().saptureButtonState(), Holder::kProcessing);
+                QWidget* switchButton = need(QStringLiteral("switchCamera"));
+                EXPECT_FALSE(switchButton->isEnabled()) << "shown disabled while the film uploads";
+                shot(QStringLiteral("step3_liveness_uploading_switch_disabled"));
+                click(switchButton);
+                shown->switchCamera();  // also when it is asked for without the button
+                EXPECT_EQ(shown->selectedCameraIndex(), 1);
+                EXPECT_FALSE(shown->isSwitchingCamera()) << "another camera is opening";
+                // Refused: the page starts over with the camera it had.
+                ASSERT_TRUE(server.release(kLivenessPath, 200, livenessEnvelope("FAIL", "Video quá tối")));
+                ASSERT_TRUE(waitUntil([&] { return dialog(kRetryDialog) != nullptr; }));
+                tapDialogButton(kRetryDialog, QStringLiteral("Thử lại"));
                 break;
             }
         }
