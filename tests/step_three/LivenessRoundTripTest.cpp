@@ -1,6 +1,6 @@
 // The video page however it is opened (the instruction page, the personal details' back action, a
 // resumed lead), the round trips between it and the personal details, leaving it, and the camera switch
-// racing an opening camera or a recording.
+// racing an opening camera, a recording or an upload.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
