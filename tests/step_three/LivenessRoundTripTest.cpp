@@ -27,6 +27,9 @@ const QString kVideoPage = QStringLiteral("EKycStepThreeLiveness");
 const QString kInstruction = QStringLiteral("EKycStepThreeLivenessInstruction");
 const QString kPersonalDetails = QStringLiteral("EKycStepFourPointOne");
 const QString kRetryDialog = QStringLiteral("alert_dialog_liveness_retry");
+// A recording of 7 s, its upload and the back end's check of the film: a bound only a hang reaches,
+// however loaded the machine is.
+constexpr std::chrono::seconds kFilmAnswered(60);
 
 // Threads of this process named as the face check's workers (the name cut to the system's 15 characters).
 int faceCheckWorkers() {
@@ -121,7 +124,7 @@ protected:
         ASSERT_TRUE(waitForState(Holder::kReady, kReadyMessage));
         const std::size_t uploads = livenessUploads().size();
         record();
-        ASSERT_TRUE(waitUntil([this] { return isPersonalDetailsOnTop(); }, std::chrono::seconds(15)))
+        ASSERT_TRUE(waitUntil([this] { return isPersonalDetailsOnTop(); }, kFilmAnswered))
             << "state " << liveness().saptureButtonState() << ", countdown " << page()->countdown();
         EXPECT_EQ(livenessUploads().size(), uploads + 1);
         // The back arrow takes taps once the personal details have loaded.
@@ -221,7 +224,7 @@ TEST_F(LivenessRoundTrip, TheVideoPageTheBackArrowUncoversStartsAfresh) {
     show(kFace);
     ASSERT_TRUE(waitForState(Holder::kReady, kReadyMessage));
     record();
-    ASSERT_TRUE(waitUntil([this] { return dialog(kRetryDialog) != nullptr; }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([this] { return dialog(kRetryDialog) != nullptr; }, kFilmAnswered));
     EXPECT_EQ(video->failedAttempts(), 1);
     tapDialogButton(kRetryDialog, QStringLiteral("Thử lại"));
     ASSERT_TRUE(waitForCamera());
@@ -259,7 +262,7 @@ TEST_F(LivenessRoundTrip, TheVideoPageTheBackArrowUncoversStartsAfresh) {
     for (std::size_t i = eventsBefore; i < events.size(); ++i) since << events[i].name;
     EXPECT_EQ(since.join(' ').toStdString(),
               "REGISTER_eKYC_INFORMATION_BACK REGISTER_eKYC_VIDEO_START reg_ekyc_liveness_start");
-    ASSERT_TRUE(waitUntil([this] { return isPersonalDetailsOnTop(); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([this] { return isPersonalDetailsOnTop(); }, kFilmAnswered));
 }
 
 // However often the customer goes from the video to the personal details and back, one video page and one
@@ -387,7 +390,7 @@ TEST_F(LivenessRoundTrip, TheSwitchNeitherMisleadsTheFaceCheckNorInterruptsAReco
                 shot(QStringLiteral("step3_liveness_recording_switch_disabled"));
                 click(switchButton);
                 shown->switchCamera();  // also when it is asked for without the button
-                ASSERT_TRUE(waitUntil([&] { return isPersonalDetailsOnTop(); }, std::chrono::seconds(15)))
+                ASSERT_TRUE(waitUntil([&] { return isPersonalDetailsOnTop(); }, kFilmAnswered))
                     << "state " << liveness().saptureButtonState();
                 EXPECT_EQ(livenessUploads().size(), 1u) << "the film was uploaded";
                 EXPECT_FALSE(dialog(kRetryDialog));
@@ -412,7 +415,7 @@ TEST_F(LivenessRoundTrip, TheSwitchNeitherMisleadsTheFaceCheckNorInterruptsAReco
                 qputenv("EKYC_BASE_URL_DEV", server.base().toUtf8());
                 const ScopeExit backEnd([] { qputenv("EKYC_BASE_URL_DEV", backend().httpBase().toUtf8()); });
                 record();
-                ASSERT_TRUE(waitUntil([&] { return server.held(kLivenessPath) == 1; }, std::chrono::seconds(15)));
+                ASSERT_TRUE(waitUntil([&] { return server.held(kLivenessPath) == 1; }, kFilmAnswered));
                 ASSERT_EQ(liveness().saptureButtonState(), Holder::kProcessing);
                 QWidget* switchButton = need(QStringLiteral("switchCamera"));
                 EXPECT_FALSE(switchButton->isEnabled()) << "shown disabled while the film uploads";
