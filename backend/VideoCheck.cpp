@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "Mp4Outline.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -17,6 +19,28 @@ bool hasMp4Signature(const std::string& bytes) { return bytes.size() >= 12 && by
 std::string sizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 VideoFault unusable(std::string reason) { return VideoFault{VideoFault::Kind::unusable, std::move(reason)}; }
+
+std::string more(std::uint64_t count, const char* what, std::uint64_t most) {
+    return std::to_string(count) + " " + what + ", more than " + std::to_string(most);
+}
+
+// What the file declares beyond what a liveness video holds, before FFmpeg allocates for it.
+std::optional<VideoFault> beyondRecording(const Mp4Outline& outline) {
+    if (outline.tracks.size() > VideoCheck::kMostStreams)
+        return unusable(more(outline.tracks.size(), "streams", VideoCheck::kMostStreams));
+    for (const Mp4Outline::Track& track : outline.tracks) {
+        const std::string name = "track " + std::to_string(track.id) + " declares ";
+        if (track.samples > VideoCheck::kMostSamplesPerTrack)
+            return unusable(name + more(track.samples, "samples", VideoCheck::kMostSamplesPerTrack));
+        if (track.edits > VideoCheck::kMostEdits)
+            return unusable(name + more(track.edits, "edits", VideoCheck::kMostEdits));
+    }
+    if (outline.fragments > VideoCheck::kMostFragments)
+        return unusable(more(outline.fragments, "fragments", VideoCheck::kMostFragments));
+    if (outline.metadataKeys > VideoCheck::kMostMetadataKeys)
+        return unusable(more(outline.metadataKeys, "metadata keys", VideoCheck::kMostMetadataKeys));
+    return std::nullopt;
+}
 
 // The upload as FFmpeg's input: reads and seeks within the bytes.
 struct MemoryInput {
@@ -74,6 +98,9 @@ std::optional<VideoFault> VideoCheck::fault(const std::string& bytes) const {
     if (bytes.size() > limits_.maxBytes)
         return VideoFault{VideoFault::Kind::tooManyBytes, "larger than " + std::to_string(limits_.maxBytes) + " bytes"};
     if (!hasMp4Signature(bytes)) return unusable("not an MP4 file");
+    const Mp4Reading reading = readMp4Outline(bytes);
+    if (!reading.outline) return unusable(reading.fault);
+    if (auto fault = beyondRecording(*reading.outline)) return fault;
     const int side = limits_.maxSide;
     const auto tooLarge = [side](int width, int height) -> std::optional<VideoFault> {
         if (width <= side && height <= side) return std::nullopt;
@@ -99,12 +126,17 @@ std::optional<VideoFault> VideoCheck::fault(const std::string& bytes) const {
     if (!format) return unusable("out of memory");
     format->pb = io;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Streams FFmpeg makes beside the tracks (cover pictures) count too.
+    format->max_streams = kMostStreams;
+    // A fragment index at the end of the file is of no use here, and FFmpeg, when a box asks it to, reads
+    // it for as many entries as it lists, wherever the file's last bytes say it lies.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "use_mfra_for", "0", 0);
     // Only the MP4 demuxer may read it: another container is no MP4, whatever FFmpeg could make of it.
-    if (avformat_open_input(&format, nullptr, av_find_input_format("mp4"), nullptr) < 0)
-        return unusable("not a readable MP4 file");
+    const int opened = avformat_open_input(&format, nullptr, av_find_input_format("mp4"), &options);
+    av_dict_free(&options);
+    if (opened < 0) return unusable("not a readable MP4 file");
     const std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> formatOwner(&format, avformat_close_input);
-    if (format->nb_streams > kMostStreams)
-        return unusable(std::to_string(format->nb_streams) + " streams, more than " + std::to_string(kMostStreams));
     // The dimensions the file declares, before anything is decoded.
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVCodecParameters* stream = format->streams[i]->codecpar;

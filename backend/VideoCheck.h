@@ -3,6 +3,7 @@
 // whose picture stream gives a first picture. Reads one picture stream only and decodes within a fixed
 // budget, whatever the file claims, so a crafted file costs no more than an honest one.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,19 @@ public:
 
     // A phone's video has one picture stream, at most a sound track and a metadata track or two beside it.
     static constexpr unsigned kMostStreams = 4;
+    // What a track of a liveness video may hold, read from the file's own boxes before FFmpeg indexes it.
+    // The module records seven seconds, some 210 pictures at 30 a second; a track may declare a minute at
+    // 120 samples a second (pictures at 120 frames a second, or sound in frames of 1,024 samples at 48 kHz,
+    // 47 a second), and FFmpeg's index of that many stays under 200 KB.
+    static constexpr std::uint64_t kMostSamplesPerTrack = 60 * 120;
+    // A fragment holds one sample at least.
+    static constexpr std::uint64_t kMostFragments = kMostSamplesPerTrack;
+    // A recording's edit list has one entry, two when its track starts late; FFmpeg copies a track's index
+    // once for each entry.
+    static constexpr std::uint64_t kMostEdits = 4;
+    // A phone's QuickTime metadata has a few keys; FFmpeg files each item under its key in a list it
+    // searches from the start for every item.
+    static constexpr std::uint64_t kMostMetadataKeys = 64;
     // Packets of the picture stream read to get its first picture: a decoder holds back a few at most.
     static constexpr int kMostPackets = 32;
     // Pictures of the largest side allowed that may be decoded for it (the budget in pixels).

@@ -1,7 +1,11 @@
 #include "CraftedVideo.h"
 
+#include <QList>
+#include <zlib.h>
+
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -131,11 +135,9 @@ void check(int rc, const char* what) {
     if (rc < 0) throw std::runtime_error(std::string("cannot write the crafted video: ") + what);
 }
 
-}  // namespace
-
-QByteArray craftedH264Mp4(QSize coded, QSize container) { return craftedH264Mp4(coded, container, 1, 1, true); }
-
-QByteArray craftedH264Mp4(QSize coded, QSize container, int streams, int pictures, bool startsWithKey) {
+// `movflags`: the MP4 muxer's option, for fragments.
+QByteArray writeH264Mp4(QSize coded, QSize container, int streams, int pictures, bool startsWithKey,
+                        const char* movflags) {
     AVFormatContext* format = nullptr;
     check(avformat_alloc_output_context2(&format, nullptr, "mp4", nullptr), "no MP4 muxer");
     const QByteArray headers = parameterSets(coded);
@@ -153,7 +155,11 @@ QByteArray craftedH264Mp4(QSize coded, QSize container, int streams, int picture
         stream->time_base = {1, 30};
     }
     check(avio_open_dyn_buf(&format->pb), "no memory output");
-    check(avformat_write_header(format, nullptr), "header");
+    AVDictionary* options = nullptr;
+    if (movflags) av_dict_set(&options, "movflags", movflags, 0);
+    const int written = avformat_write_header(format, &options);
+    av_dict_free(&options);
+    check(written, "header");
 
     AVPacket* packet = av_packet_alloc();
     for (int p = 0; p < pictures; ++p) {
@@ -179,6 +185,183 @@ QByteArray craftedH264Mp4(QSize coded, QSize container, int streams, int picture
     av_free(bytes);
     avformat_free_context(format);
     return file;
+}
+
+QByteArray bigEndian(quint64 value, int bytes) {
+    QByteArray out(bytes, '\0');
+    for (int i = bytes - 1; i >= 0; --i, value >>= 8) out[i] = static_cast<char>(value & 0xFF);
+    return out;
+}
+QByteArray be32(quint32 value) { return bigEndian(value, 4); }
+quint32 be32At(const QByteArray& bytes, int at) {
+    return quint32(quint8(bytes[at])) << 24 | quint32(quint8(bytes[at + 1])) << 16 |
+           quint32(quint8(bytes[at + 2])) << 8 | quint32(quint8(bytes[at + 3]));
+}
+
+QByteArray box(const char* type, const QByteArray& payload) {
+    return be32(static_cast<quint32>(payload.size() + 8)) + QByteArray(type, 4) + payload;
+}
+
+using Edit = std::function<QByteArray(const QByteArray& payload)>;
+
+// `bytes` with every box at `path` passed through `edit` (dropped when it gives nothing), and the sizes
+// around them following. What FFmpeg writes has 32-bit box sizes only.
+QByteArray edited(const QByteArray& bytes, const QList<QByteArray>& path, const Edit& edit) {
+    QByteArray out;
+    int at = 0;
+    while (at + 8 <= bytes.size()) {
+        const int size = static_cast<int>(be32At(bytes, at));
+        if (size < 8 || at + size > bytes.size()) throw std::runtime_error("cannot edit the crafted video");
+        const QByteArray type = bytes.mid(at + 4, 4);
+        QByteArray payload = bytes.mid(at + 8, size - 8);
+        at += size;
+        if (type == path.front()) {
+            payload = path.size() == 1 ? edit(payload) : edited(payload, path.mid(1), edit);
+            if (payload.isNull()) continue;
+        }
+        out += be32(static_cast<quint32>(payload.size() + 8)) + type + payload;
+    }
+    return out + bytes.mid(at);
+}
+
+// The boxes of `payload` but those of `type`.
+QByteArray without(const QByteArray& payload, const char* type) {
+    return edited(payload, {QByteArray(type, 4)}, [](const QByteArray&) { return QByteArray(); });
+}
+
+const QList<QByteArray> kTrack{"moov", "trak"};
+const QList<QByteArray> kSampleTable{"moov", "trak", "mdia", "minf", "stbl"};
+
+// A full box's version and flags.
+QByteArray versionAndFlags(quint32 flags = 0) { return be32(flags); }
+
+}  // namespace
+
+QByteArray craftedH264Mp4(QSize coded, QSize container) { return craftedH264Mp4(coded, container, 1, 1, true); }
+
+QByteArray craftedH264Mp4(QSize coded, QSize container, int streams, int pictures, bool startsWithKey) {
+    return writeH264Mp4(coded, container, streams, pictures, startsWithKey, nullptr);
+}
+
+QByteArray craftedFragmentedH264Mp4(QSize size, int pictures) {
+    return writeH264Mp4(size, size, 1, pictures, true, "empty_moov+frag_every_frame+default_base_moof");
+}
+
+QByteArray declaringSamples(const QByteArray& file, quint32 samples) {
+    QByteArray out = edited(file, kSampleTable + QList<QByteArray>{"stsz"}, [samples](const QByteArray& sizes) {
+        const quint32 fixedSize = be32At(sizes, 4);
+        const quint32 firstSize = fixedSize != 0 ? fixedSize : be32At(sizes, 12);
+        return versionAndFlags() + be32(firstSize) + be32(samples);
+    });
+    return edited(out, kSampleTable + QList<QByteArray>{"stsc"}, [samples](const QByteArray&) {
+        return versionAndFlags() + be32(1) + be32(1) + be32(samples) + be32(1);
+    });
+}
+
+QByteArray declaringFragmentSamples(const QByteArray& fragmentedFile, quint32 samples) {
+    return edited(fragmentedFile, {"moof", "traf", "trun"}, [samples](const QByteArray& run) {
+        const bool hasDataOffset = be32At(run, 0) & 0x1;
+        QByteArray out = versionAndFlags(hasDataOffset ? 0x1 : 0) + be32(samples);
+        if (hasDataOffset) out += run.mid(8, 4);
+        return out;
+    });
+}
+
+QByteArray withCompressedMovie(const QByteArray& file, quint32 zeros) {
+    return edited(file, {"moov"}, [zeros](const QByteArray& movie) {
+        z_stream stream{};
+        if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) throw std::runtime_error("no zlib");
+        QByteArray compressed;
+        std::vector<unsigned char> out(1 << 16);
+        const std::vector<unsigned char> zeroChunk(1 << 20, 0);
+        const auto feed = [&](const unsigned char* data, quint64 size, int flush) {
+            stream.next_in = const_cast<unsigned char*>(data);
+            stream.avail_in = static_cast<uInt>(size);
+            do {
+                stream.next_out = out.data();
+                stream.avail_out = static_cast<uInt>(out.size());
+                deflate(&stream, flush);
+                compressed.append(reinterpret_cast<const char*>(out.data()),
+                                  static_cast<qsizetype>(out.size() - stream.avail_out));
+            } while (stream.avail_out == 0);
+        };
+        feed(reinterpret_cast<const unsigned char*>(movie.constData()), static_cast<quint64>(movie.size()), Z_NO_FLUSH);
+        for (quint64 left = zeros; left > 0;) {
+            const quint64 chunk = std::min<quint64>(left, zeroChunk.size());
+            feed(zeroChunk.data(), chunk, Z_NO_FLUSH);
+            left -= chunk;
+        }
+        feed(nullptr, 0, Z_FINISH);
+        deflateEnd(&stream);
+        const quint32 inflated = static_cast<quint32>(movie.size()) + zeros;
+        return box("cmov", box("dcom", "zlib") + box("cmvd", be32(inflated) + compressed));
+    });
+}
+
+QByteArray withEdits(const QByteArray& file, quint32 edits) {
+    return edited(file, kTrack, [edits](const QByteArray& track) {
+        QByteArray list = versionAndFlags() + be32(edits);
+        const QByteArray wholeTrack = be32(3'600'000) + be32(0) + be32(0x10000);  // an hour from its start at 1x
+        for (quint32 i = 0; i < edits; ++i) list += wholeTrack;
+        return without(track, "edts") + box("edts", box("elst", list));
+    });
+}
+
+QByteArray withMetadataKeys(const QByteArray& file, quint32 keys) {
+    return edited(file, {"moov"}, [keys](const QByteArray& movie) {
+        QByteArray keyTable = versionAndFlags() + be32(keys), items;
+        for (quint32 i = 1; i <= keys; ++i) {
+            const QByteArray name = "com.example.key" + QByteArray::number(i);
+            keyTable += box("mdta", name);
+            items += be32(static_cast<quint32>(8 + 16 + 1)) + be32(i) + box("data", be32(1) + be32(0) + "x");
+        }
+        const QByteArray handler = box("hdlr", versionAndFlags() + be32(0) + "mdta" + QByteArray(12, '\0') + '\0');
+        return movie + box("meta", versionAndFlags() + handler + box("keys", keyTable) + box("ilst", items));
+    });
+}
+
+QByteArray withEmptySyncGroups(const QByteArray& file, quint32 entries) {
+    return edited(file, kSampleTable, [entries](const QByteArray& table) {
+        return table + box("sgpd", versionAndFlags() + "sync" + be32(entries));
+    });
+}
+
+QByteArray withCoverPicture(const QByteArray& file) {
+    return edited(file, {"moov"}, [](const QByteArray& movie) {
+        const QByteArray picture = "\xFF\xD8\xFF\xE0" + QByteArray(64, 'j');
+        const QByteArray handler = box("hdlr", versionAndFlags() + be32(0) + "mdir" + QByteArray(12, '\0') + '\0');
+        const QByteArray cover = box("covr", box("data", be32(13) + be32(0) + picture));  // 13: JPEG
+        return movie + box("udta", box("meta", versionAndFlags() + handler + box("ilst", cover)));
+    });
+}
+
+QByteArray withFragmentIndexAtTheEnd(const QByteArray& fragmentedFile, quint32 entries) {
+    QByteArray index = versionAndFlags() + be32(1) + be32(0) + be32(entries);  // track 1, 1-byte numbers
+    for (quint32 i = 1; i <= entries; ++i) index += be32(i) + be32(i) + QByteArray(3, '\1');  // time, offset
+    const QByteArray fragments = box("tfra", index);
+    const quint32 indexSize = static_cast<quint32>(fragments.size() + 8 + 16);
+    const QByteArray withoutIndex = edited(fragmentedFile, {"mfra"}, [](const QByteArray&) { return QByteArray(); });
+    const int typeBox = static_cast<int>(be32At(withoutIndex, 0));
+    return withoutIndex.left(typeBox) + box("free", "Anevia\x1A\x1A") + withoutIndex.mid(typeBox) +
+           box("mfra", fragments + box("mfro", versionAndFlags() + be32(indexSize)));
+}
+
+QByteArray withChapterReferences(const QByteArray& file, quint32 references) {
+    int tracks = 0;
+    edited(file, kTrack, [&tracks](const QByteArray& track) {
+        ++tracks;
+        return track;
+    });
+    int seen = 0;
+    return edited(file, kTrack, [&seen, tracks, references](const QByteArray& track) {
+        if (++seen == tracks)
+            return edited(track, {"mdia", "hdlr"}, [](const QByteArray& handler) {
+                return handler.left(8) + "soun" + handler.mid(12);
+            });
+        QByteArray chapters;
+        for (quint32 i = 0; i < references; ++i) chapters += be32(static_cast<quint32>(tracks));
+        return track + box("tref", box("chap", chapters));
+    });
 }
 
 }  // namespace ekyc::test

@@ -1,7 +1,8 @@
 // The back end's checks of an uploaded liveness video: its size and its stream dimensions before
 // anything is decoded (limits from the command line), FFmpeg saying nothing, no memory taken or kept
 // for a file that claims a huge picture, one at a time or eight at once, or that holds many streams, a
-// bounded decoding of pictures that never come out, and other calls answered while videos are checked.
+// bounded decoding of pictures that never come out, files whose boxes declare far more than they hold
+// refused before FFmpeg opens them, and other calls answered while videos are checked.
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -200,6 +201,77 @@ INSTANTIATE_TEST_SUITE_P(
                     Crafted{"SmallPicturesThatNeverComeOut", {64, 64}, 1, 300, false, "KYC-03",
                             "refused: no picture within the first 32 packets"}),
     [](const testing::TestParamInfo<Crafted>& info) { return std::string(info.param.name); });
+
+// Files of a few kilobytes whose boxes declare what FFmpeg allocates for while it opens them (20
+// million samples took 459 MB there, 2 s), each refused from its own boxes first; and honest files of
+// the same shapes, which pass.
+struct Declaring {
+    const char* name;
+    QByteArray (*make)();
+    const char* code;
+    const char* said;  // on the back end's standard error
+};
+
+void PrintTo(const Declaring& d, std::ostream* out) { *out << d.name; }
+
+class DeclaringFileTest : public UploadLimitsTest, public testing::WithParamInterface<Declaring> {};
+
+TEST_P(DeclaringFileTest, IsRefusedFromItsBoxes) {
+    const Declaring& declaring = GetParam();
+    start();
+    ASSERT_EQ(uploadVideo(fileBytes(kFaceVideo)).code(), "00");
+    const double before = peakMiB();
+    backend_->takeStandardError();
+
+    const Answer answer = uploadVideo(declaring.make());
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.code(), declaring.code) << answer.body.dump();
+    if (std::string(declaring.code) == "KYC-03") {
+        EXPECT_EQ(answer.body.value("message", ""), kFaceNotRecognised);
+    }
+    EXPECT_LT(peakMiB() - before, 64) << "the back end's peak memory rose";
+    const std::string said = backend_->takeStandardError().toStdString();
+    EXPECT_NE(said.find(declaring.said), std::string::npos) << said;
+}
+
+QByteArray smallRecording(int streams = 1, int pictures = 1) {
+    return craftedH264Mp4({64, 64}, {64, 64}, streams, pictures, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DeclaringFileTest,
+    testing::Values(
+        Declaring{"SamplesInSizesAndChunks", [] { return declaringSamples(smallRecording(), 20'000'000); }, "KYC-03",
+                  "refused: track 1 declares 20000000 samples, more than 7200"},
+        // Refused for its streams before any of their samples is counted.
+        Declaring{"SixStreamsOfThreeMillionSamples", [] { return declaringSamples(smallRecording(6), 3'000'000); },
+                  "KYC-03", "refused: 6 streams, more than 4"},
+        Declaring{"FourStreamsOfThreeMillionSamples", [] { return declaringSamples(smallRecording(4), 3'000'000); },
+                  "KYC-03", "refused: track 1 declares 3000000 samples, more than 7200"},
+        Declaring{"SamplesInFragments",
+                  [] { return declaringFragmentSamples(craftedFragmentedH264Mp4({64, 64}, 1), 20'000'000); }, "KYC-03",
+                  "refused: track 1 declares 20000000 samples, more than 7200"},
+        Declaring{"CompressedMovie", [] { return withCompressedMovie(smallRecording(), 0); }, "KYC-03",
+                  "refused: box 'cmov' has no place in a recording"},
+        Declaring{"ChapterReferences", [] { return withChapterReferences(smallRecording(2, 300), 20'000); }, "KYC-03",
+                  "refused: box 'chap' has no place in a recording"},
+        Declaring{"EditsOverManySamples", [] { return withEdits(smallRecording(1, 300), 20'000); }, "KYC-03",
+                  "refused: track 1 declares 20000 edits, more than 4"},
+        Declaring{"ManyMetadataKeys", [] { return withMetadataKeys(smallRecording(), 50'000); }, "KYC-03",
+                  "refused: 50000 metadata keys, more than 64"},
+        Declaring{"SyncGroupsWithoutBytes", [] { return withEmptySyncGroups(smallRecording(), 200'000'000); }, "KYC-03",
+                  "refused: box 'sgpd' declares 200000000 entries in 0 bytes"},
+        // FFmpeg makes a stream of a cover picture too: one more than four is refused as it opens the file.
+        Declaring{"CoverPictureBesideFourTracks", [] { return withCoverPicture(smallRecording(4)); }, "KYC-03",
+                  "refused: not a readable MP4 file"},
+        // An index FFmpeg reads only when asked (seven megabytes of 700,000 entries): the check does not ask.
+        Declaring{"FragmentIndexAtTheEnd",
+                  [] { return withFragmentIndexAtTheEnd(craftedFragmentedH264Mp4({64, 64}, 30), 700'000); }, "00", ""},
+        Declaring{"FragmentedRecording", [] { return craftedFragmentedH264Mp4({64, 64}, 30); }, "00", ""},
+        Declaring{"RecordingWithACoverPicture", [] { return withCoverPicture(smallRecording()); }, "00", ""},
+        Declaring{"RecordingWithAnEdit", [] { return withEdits(smallRecording(1, 30), 1); }, "00", ""},
+        Declaring{"RecordingWithMetadataKeys", [] { return withMetadataKeys(smallRecording(), 5); }, "00", ""}),
+    [](const testing::TestParamInfo<Declaring>& info) { return std::string(info.param.name); });
 
 // While liveness videos are checked, the calls of other customers are answered: the checks are held
 // where they start, and a province list must come back while they still wait there.
