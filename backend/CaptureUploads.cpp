@@ -123,6 +123,11 @@ Reply CaptureUploads::livenessVerdict(const Call& call, Lead& lead, const std::o
                     Json{{"issueDate", lead.identity.issueDate}, {"issueLoc", lead.identity.issuePlace}});
 }
 
+Reply CaptureUploads::livenessBusy(const Call& call, int checking) const {
+    std::fprintf(stderr, "ekyc_backend: liveness video not checked: busy with %d others\n", checking);
+    return envelope(call, false, "SYS-503", "Hệ thống đang bận, vui lòng thử lại sau", Json::object(), 503);
+}
+
 std::optional<Reply> CaptureUploads::oversized(const Call& call) const {
     if (call.method != "POST") return std::nullopt;
     const std::string path = normalizedPath(call.path);

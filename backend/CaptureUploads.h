@@ -36,6 +36,8 @@ public:
     std::optional<Reply> livenessRefusal(const Call& call, const Lead& lead) const;
     std::optional<VideoFault> checkVideo(const Call& call) const;
     Reply livenessVerdict(const Call& call, Lead& lead, const std::optional<VideoFault>& fault) const;
+    // The answer to a video left unchecked while `checking` others are, for the customer to send again.
+    Reply livenessBusy(const Call& call, int checking) const;
 
     // The answer to an upload the server refused while reading it, for being over the upload limit; none
     // when `call` is not for one of the three uploads.

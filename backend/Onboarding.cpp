@@ -60,6 +60,8 @@ Reply Onboarding::liveness(const Call& call) {
         if (!lead) return envelope(call, false, "AUTH-401", kSessionExpired, Json::object(), 401);
         if (auto refusal = captureUploads_.livenessRefusal(call, *lead)) return *refusal;
     }
+    const std::optional<Slots::Ticket> place = videoChecks_.take(kVideoCheckWait);
+    if (!place) return captureUploads_.livenessBusy(call, kMostVideoChecksAtOnce);
     if (videoCheckStarts_) videoCheckStarts_();
     const std::optional<VideoFault> fault = captureUploads_.checkVideo(call);
     // The lead is looked up again: the book may have changed while the video was checked.

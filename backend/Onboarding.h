@@ -2,6 +2,7 @@
 // The onboarding back end's behaviour, independent of the HTTP server: routes each call to the
 // handlers of its step, under one lock over the leads they share. A liveness video is checked outside
 // that lock: the other calls go on meanwhile.
+#include <chrono>
 #include <functional>
 #include <mutex>
 
@@ -13,6 +14,7 @@
 #include "Leads.h"
 #include "Pages.h"
 #include "Registration.h"
+#include "Slots.h"
 #include "StepFour.h"
 
 namespace backend {
@@ -26,13 +28,19 @@ public:
         CaptureUploads::Limits uploads;
     };
 
+    // Two videos are checked at once at most: each may decode up to eight pictures of the largest side.
+    // Another waits five seconds for a place at most (a check takes well under a second), holding one
+    // of the server's threads meanwhile, and is then answered that the system is busy.
+    static constexpr int kMostVideoChecksAtOnce = 2;
+    static constexpr std::chrono::seconds kVideoCheckWait{5};
+
     Onboarding(Settings settings, const Artwork& artwork);
 
     Reply handle(const Call& call);
     // The answer to a request the server refused while reading it, for being larger than it takes.
     Reply oversized(const Call& call) const;
 
-    // Runs as each liveness video check starts, outside the lock; for test hooks.
+    // Runs as each liveness video check starts, holding its place, outside the lock; for test hooks.
     void setVideoCheckStarts(std::function<void()> hook) { videoCheckStarts_ = std::move(hook); }
 
 private:
@@ -51,6 +59,7 @@ private:
     StepFour stepFour_{catalog_};
     Finish finish_{catalog_, otp_};
     Pages pages_;
+    Slots videoChecks_{kMostVideoChecksAtOnce};
     std::function<void()> videoCheckStarts_;
 };
 

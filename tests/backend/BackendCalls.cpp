@@ -21,11 +21,15 @@ using Json = nlohmann::ordered_json;
 // Waits for every reply (two minutes at most, for a slow build) and reads them.
 std::vector<Answer> collect(const std::vector<QNetworkReply*>& replies) {
     QEventLoop loop;
-    int open = static_cast<int>(replies.size());
-    for (QNetworkReply* reply : replies)
+    int open = 0;
+    // A reply that has finished already will not say so again.
+    for (QNetworkReply* reply : replies) {
+        if (reply->isFinished()) continue;
+        ++open;
         QObject::connect(reply, &QNetworkReply::finished, &loop, [&] {
             if (--open == 0) loop.quit();
         });
+    }
     QTimer::singleShot(120'000, &loop, &QEventLoop::quit);
     if (open > 0) loop.exec();
     std::vector<Answer> answers;

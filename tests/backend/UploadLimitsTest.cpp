@@ -2,7 +2,8 @@
 // anything is decoded (limits from the command line), FFmpeg saying nothing, no memory taken or kept
 // for a file that claims a huge picture, one at a time or eight at once, or that holds many streams, a
 // bounded decoding of pictures that never come out, files whose boxes declare far more than they hold
-// refused before FFmpeg opens them, and other calls answered while videos are checked.
+// refused before FFmpeg opens them, two checks at once at most, and other calls answered while videos
+// are checked.
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -273,25 +274,53 @@ INSTANTIATE_TEST_SUITE_P(
         Declaring{"RecordingWithMetadataKeys", [] { return withMetadataKeys(smallRecording(), 5); }, "00", ""}),
     [](const testing::TestParamInfo<Declaring>& info) { return std::string(info.param.name); });
 
-// While liveness videos are checked, the calls of other customers are answered: the checks are held
-// where they start, and a province list must come back while they still wait there.
+// While liveness videos are checked, the calls of other customers are answered: as many checks as run
+// at once are held where they start, and a province list must come back while they still wait there.
 TEST_F(UploadLimitsTest, OtherCallsAreAnsweredWhileVideosAreChecked) {
     start();
     const QByteArray video = fileBytes(kFaceVideo);
     backend_->holdVideoChecks(true);
 
-    PendingAnswers checks = calls_->startUploads(4, kLiveness, video, "liveness.mp4", "file/mp4");
-    ASSERT_TRUE(waitUntil([&] { return backend_->videoChecksWaiting() == 4; }, std::chrono::seconds(60)))
-        << "the four checks did not all start: " << backend_->videoChecksWaiting() << " wait";
+    PendingAnswers checks = calls_->startUploads(2, kLiveness, video, "liveness.mp4", "file/mp4");
+    ASSERT_TRUE(waitUntil([&] { return backend_->videoChecksWaiting() == 2; }, std::chrono::seconds(60)))
+        << "the two checks did not both start: " << backend_->videoChecksWaiting() << " wait";
 
     const Answer provinces = BackendCalls(backend_->httpBase()).get("user-api/static/province/find-all?hasBranch=true");
     EXPECT_EQ(provinces.status, 200);
     EXPECT_EQ(provinces.body.value("status", ""), "SUCCESS");
-    // Asked after the answer came: the four were still waiting, and none has answered.
-    EXPECT_EQ(backend_->videoChecksWaiting(), 4);
+    // Asked after the answer came: the two were still waiting, and neither has answered.
+    EXPECT_EQ(backend_->videoChecksWaiting(), 2);
     EXPECT_EQ(checks.finished(), 0);
 
     backend_->holdVideoChecks(false);
+    for (const Answer& answer : checks.wait()) EXPECT_EQ(answer.code(), "00") << answer.body.dump();
+}
+
+// Two videos are checked at once at most: while two checks are held where they start, a third upload
+// gets no place and is answered that the system is busy; the two pass once let go.
+TEST_F(UploadLimitsTest, AThirdVideoAtOnceIsAnsweredBusy) {
+    start();
+    const QByteArray video = fileBytes(kFaceVideo);
+    backend_->holdVideoChecks(true);
+    PendingAnswers checks = calls_->startUploads(2, kLiveness, video, "liveness.mp4", "file/mp4");
+    ASSERT_TRUE(waitUntil([&] { return backend_->videoChecksWaiting() == 2; }, std::chrono::seconds(60)))
+        << "the two checks did not both start: " << backend_->videoChecksWaiting() << " wait";
+    backend_->takeStandardError();
+
+    PendingAnswers third = calls_->startUploads(1, kLiveness, video, "liveness.mp4", "file/mp4");
+    // Either it is answered, or it starts a third check, which waits where it starts.
+    ASSERT_TRUE(waitUntil([&] { return third.finished() == 1 || backend_->videoChecksWaiting() > 2; },
+                          std::chrono::seconds(60)));
+    const int waiting = backend_->videoChecksWaiting();
+    backend_->holdVideoChecks(false);
+    EXPECT_EQ(waiting, 2) << "a third check started";
+
+    const Answer busy = third.wait().front();
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.code(), "SYS-503") << busy.body.dump();
+    EXPECT_EQ(busy.body.value("message", ""), "Hệ thống đang bận, vui lòng thử lại sau");
+    const std::string said = backend_->takeStandardError().toStdString();
+    EXPECT_NE(said.find("liveness video not checked: busy with 2 others"), std::string::npos) << said;
     for (const Answer& answer : checks.wait()) EXPECT_EQ(answer.code(), "00") << answer.body.dump();
 }
 
