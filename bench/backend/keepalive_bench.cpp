@@ -5,13 +5,9 @@
 //
 // How to run: cmake --build build/rel --target keepalive_bench && build/rel/bench/backend/keepalive_bench [requests]
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,52 +19,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "BackendChild.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The back end as a child process; its standard output is read for its port.
-class Backend {
-public:
-    Backend() {
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_adddup2(&files, out[1], 1);
-        posix_spawn_file_actions_addclose(&files, out[0]);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-        char program[] = EKYC_BACKEND_EXECUTABLE;
-        char portFlag[] = "--port", zero[] = "0";
-        char* argv[] = {program, portFlag, zero, nullptr};
-        const int error = ::posix_spawn(&pid_, program, &files, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&files);
-        ::close(out[1]);
-        if (error != 0) throw std::runtime_error("cannot start " + std::string(program));
-        std::string said;
-        char chunk[256];
-        while (said.find("OTP") == std::string::npos) {
-            const ssize_t n = ::read(out[0], chunk, sizeof chunk);
-            if (n <= 0) break;
-            said.append(chunk, static_cast<size_t>(n));
-        }
-        ::close(out[0]);
-        const size_t at = said.find("http://127.0.0.1:");
-        if (at == std::string::npos) throw std::runtime_error("the back end did not say its port: " + said);
-        port_ = std::atoi(said.c_str() + at + std::strlen("http://127.0.0.1:"));
-    }
-    ~Backend() {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    int port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
 
 // Sends one request and reads its whole answer (its head's Content-Length says how long).
 void exchange(int fd, const std::string& request) {
@@ -95,7 +50,7 @@ void exchange(int fd, const std::string& request) {
 int main(int argc, char** argv) {
     const int requests = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     try {
-        const Backend backend;
+        const bench::Backend backend(EKYC_BACKEND_EXECUTABLE);
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         // As the module's client: its own segments leave at once.
         const int yes = 1;
