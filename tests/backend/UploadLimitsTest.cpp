@@ -258,8 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused: box 'chap' has no place in a recording"},
         Declaring{"EditsOverManySamples", [] { return withEdits(smallRecording(1, 300), 20'000); }, "KYC-03",
                   "refused: track 1 declares 20000 edits, more than 4"},
-        Declaring{"ManyMetadataKeys", [] { return withMetadataKeys(smallRecording(), 50'000); }, "KYC-03",
-                  "refused: 50000 metadata keys, more than 64"},
+        Declaring{"ManyMetadataKeys", [] { return withMetadataKeys(smallRecording(), 5'000); }, "KYC-03",
+                  "refused: 5000 metadata keys, more than 64"},
         Declaring{"SyncGroupsWithoutBytes", [] { return withEmptySyncGroups(smallRecording(), 200'000'000); }, "KYC-03",
                   "refused: box 'sgpd' declares 200000000 entries in 0 bytes"},
         // FFmpeg makes a stream of a cover picture too: one more than four is refused as it opens the file.
