@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
-#include <map>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace backend {
 namespace {
 
 // FFmpeg stops at boxes nested deeper than ten levels; what a recorder writes stays within six.
 constexpr int kMostDepth = 10;
+// FFmpeg looks every box's name up in a list of a hundred. A recording has some forty boxes, and seven
+// more for each of its movie fragments if it has any: 50,400 for 7,200 fragments.
+constexpr std::uint64_t kMostBoxes = 64 * 1024;
 constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
 
 class Refusal : public std::runtime_error {
@@ -127,10 +130,24 @@ constexpr Place kPlaces[] = {
     {"senc", ""}, {"saiz", ""}, {"saio", ""}, {"pssh", ""},
 };
 
+constexpr std::uint32_t fourCharacters(std::string_view type) {
+    std::uint32_t value = 0;
+    for (const char c : type) value = value << 8 | static_cast<unsigned char>(c);
+    return value;
+}
+
+// Looked up for every box and, in a sample description, at every byte: by number, in order.
 const Place* placeOf(std::string_view type) {
-    for (const Place& place : kPlaces)
-        if (place.type == type) return &place;
-    return nullptr;
+    using Entry = std::pair<std::uint32_t, const Place*>;
+    static const std::vector<Entry> sorted = [] {
+        std::vector<Entry> entries;
+        for (const Place& place : kPlaces) entries.emplace_back(fourCharacters(place.type), &place);
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }();
+    const std::uint32_t key = fourCharacters(type);
+    const auto found = std::lower_bound(sorted.begin(), sorted.end(), Entry{key, nullptr});
+    return found != sorted.end() && found->first == key ? found->second : nullptr;
 }
 
 void checkPlace(std::string_view type, std::string_view parent) {
@@ -139,7 +156,8 @@ void checkPlace(std::string_view type, std::string_view parent) {
     if (place->parents.empty()) throw Refusal("box " + named(type) + " has no place in a recording");
     for (std::size_t at = 0; at < place->parents.size(); at += 4)
         if (place->parents.substr(at, 4) == parent) return;
-    throw Refusal("box " + named(type) + (parent == "root" ? std::string(" at the top of the file") : " inside " + named(parent)));
+    throw Refusal("box " + named(type) +
+                  (parent == "root" ? std::string(" at the top of the file") : " inside " + named(parent)));
 }
 
 // A sample description holds a codec's settings, and FFmpeg reads boxes inside it from an offset that
@@ -164,9 +182,10 @@ std::string_view tableKind(std::string_view type) {
     return type;
 }
 
+// The tables of the track being read.
 struct TrackTables {
     std::uint32_t id = 0;
-    std::set<std::string_view> tables;  // each table once
+    std::set<std::string_view> tables;  // each kind once
     std::uint64_t sizes = 0, chunks = 0, timed = 0, offsets = 0, grouped = 0, edits = 0;
     std::string_view chunkRuns;  // the sample-to-chunk entries, read once the chunk count is known
     std::uint64_t chunkRunCount = 0;
@@ -196,41 +215,31 @@ public:
     Mp4Outline read(std::string_view file) {
         walk(file, "root", 0);
         if (movies_ != 1) throw Refusal(movies_ == 0 ? "no movie box" : "more than one movie box");
-        if (trackExtends_ > tracks_.size()) throw Refusal("more track defaults than tracks");
-        Mp4Outline outline;
-        outline.fragments = fragments_;
-        outline.metadataKeys = metadataKeys_;
-        for (const TrackTables& track : tracks_) {
-            const std::uint64_t declared =
-                std::max({track.sizes, samplesInChunks(track), track.timed, track.offsets, track.grouped});
-            outline.tracks.push_back({track.id, declared, track.edits});
-        }
-        for (const auto& [id, samples] : fragmentSamples_) {
-            auto track = std::find_if(outline.tracks.begin(), outline.tracks.end(),
-                                      [id](const Mp4Outline::Track& t) { return t.id == id; });
-            if (track == outline.tracks.end()) throw Refusal("a fragment of track " + std::to_string(id) + ", not in the movie");
-            track->samples = plus(track->samples, samples);
-        }
-        return outline;
+        if (trackExtends_ > outline_.trackCount) throw Refusal("more track defaults than tracks");
+        return outline_;
     }
 
 private:
     void walk(std::string_view bytes, std::string_view parent, int depth) {
         if (depth > kMostDepth) throw Refusal("boxes nested more than " + std::to_string(kMostDepth) + " deep");
         Boxes boxes(bytes);
-        while (const std::optional<Box> box = boxes.next()) visit(*box, parent, depth);
+        while (const std::optional<Box> box = boxes.next()) {
+            if (++boxes_ > kMostBoxes) throw Refusal("more than " + std::to_string(kMostBoxes) + " boxes");
+            visit(*box, parent, depth);
+        }
     }
 
     void visit(const Box& box, std::string_view parent, int depth) {
         checkPlace(box.type, parent);
         if (box.type == "moov") ++movies_;
-        if (box.type == "moof") fragments_ = plus(fragments_, 1);
+        if (box.type == "moof") outline_.fragments = plus(outline_.fragments, 1);
         if (box.type == "traf") fragmentTrack_.reset();
         if (box.type == "trak") {
-            tracks_.emplace_back();
-            track_ = &tracks_.back();
+            TrackTables tables;
+            track_ = &tables;
             walk(box.payload, box.type, depth + 1);
             track_ = nullptr;
+            keep(tables);
         } else if (isContainer(box.type)) {
             walk(box.payload, box.type, depth + 1);
         } else if (box.type == "meta") {
@@ -240,6 +249,14 @@ private:
         } else {
             readTable(box, parent);
         }
+    }
+
+    void keep(const TrackTables& tables) {
+        ++outline_.trackCount;
+        const std::uint64_t declared =
+            std::max({tables.sizes, samplesInChunks(tables), tables.timed, tables.offsets, tables.grouped});
+        if (outline_.tracks.size() < Mp4Outline::kTracksKept)
+            outline_.tracks.push_back({tables.id, declared, tables.edits});
     }
 
     // FFmpeg reads a metadata box's children from its handler on, looked for four bytes at a time, so
@@ -283,7 +300,8 @@ private:
             fields.version();
             fields.skip(3);
             const std::uint64_t bits = fields.number(1);
-            if (bits != 4 && bits != 8 && bits != 16) throw Refusal("compact sample sizes of " + std::to_string(bits) + " bits");
+            if (bits != 4 && bits != 8 && bits != 16)
+                throw Refusal("compact sample sizes of " + std::to_string(bits) + " bits");
             track_->sizes = fields.number(4);
             const std::uint64_t allBits = times(track_->sizes, bits);
             if (allBits / 8 + (allBits % 8 != 0) > fields.rest().size())
@@ -314,9 +332,9 @@ private:
             fields.skip(2);
             const std::uint64_t references = fields.number(2);
             fields.holds(references, 12);
-            fragments_ = plus(fragments_, references);
+            outline_.fragments = plus(outline_.fragments, references);
         } else if (type == "keys") {
-            metadataKeys_ = plus(metadataKeys_, entries(fields, 8));
+            outline_.metadataKeys = plus(outline_.metadataKeys, entries(fields, 8));
         }
     }
 
@@ -360,15 +378,18 @@ private:
         if (flags & 0x4) fields.skip(4);  // first sample's flags
         fields.holds(count, 4 * static_cast<std::uint64_t>(std::popcount(flags & 0xF00)));
         if (!fragmentTrack_) throw Refusal("a run of samples before its fragment's header");
-        std::uint64_t& samples = fragmentSamples_[*fragmentTrack_];
-        samples = plus(samples, count);
+        const std::uint32_t id = *fragmentTrack_;
+        auto track = std::find_if(outline_.tracks.begin(), outline_.tracks.end(),
+                                  [id](const Mp4Outline::Track& t) { return t.id == id; });
+        if (track == outline_.tracks.end())
+            throw Refusal("a fragment of track " + std::to_string(id) + ", not in the movie");
+        track->samples = plus(track->samples, count);
     }
 
-    std::vector<TrackTables> tracks_;
+    Mp4Outline outline_;
     TrackTables* track_ = nullptr;  // the track being read
     std::optional<std::uint32_t> fragmentTrack_;
-    std::map<std::uint32_t, std::uint64_t> fragmentSamples_;
-    std::uint64_t movies_ = 0, trackExtends_ = 0, fragments_ = 0, metadataKeys_ = 0;
+    std::uint64_t movies_ = 0, trackExtends_ = 0, boxes_ = 0;
 };
 
 }  // namespace

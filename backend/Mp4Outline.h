@@ -9,6 +9,7 @@
 // wherever it finds them must stand where a recorder puts them; a few that no recording of a face
 // carries and that cost FFmpeg memory or time (a compressed movie box, chapters, encryption) are
 // refused outright.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,7 +24,11 @@ struct Mp4Outline {
         std::uint64_t samples = 0;  // the most any of its tables declares, its movie fragments' added
         std::uint64_t edits = 0;    // entries of its edit list
     };
-    std::vector<Track> tracks;       // in file order: one stream each
+    // A file with more tracks is refused for them: no more are kept, nor their fragments read.
+    static constexpr std::size_t kTracksKept = 64;
+
+    std::uint64_t trackCount = 0;    // one stream each
+    std::vector<Track> tracks;       // the first kTracksKept, in file order
     std::uint64_t fragments = 0;     // movie fragments, and the fragments a segment index refers to
     std::uint64_t metadataKeys = 0;  // entries of QuickTime metadata key tables
 };

@@ -26,8 +26,8 @@ std::string more(std::uint64_t count, const char* what, std::uint64_t most) {
 
 // What the file declares beyond what a liveness video holds, before FFmpeg allocates for it.
 std::optional<VideoFault> beyondRecording(const Mp4Outline& outline) {
-    if (outline.tracks.size() > VideoCheck::kMostStreams)
-        return unusable(more(outline.tracks.size(), "streams", VideoCheck::kMostStreams));
+    if (outline.trackCount > VideoCheck::kMostStreams)
+        return unusable(more(outline.trackCount, "streams", VideoCheck::kMostStreams));
     for (const Mp4Outline::Track& track : outline.tracks) {
         const std::string name = "track " + std::to_string(track.id) + " declares ";
         if (track.samples > VideoCheck::kMostSamplesPerTrack)

@@ -53,8 +53,8 @@ Reply exchange(int port, const std::string& method, const std::string& path, con
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) throw std::runtime_error("connect");
-    const std::string request = method + " /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers +
-                                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string request = method + " /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                                headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     for (size_t sent = 0; sent < request.size();) {
         const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) break;  // the server may answer and close before it has read everything
@@ -74,8 +74,8 @@ Reply exchange(int port, const std::string& method, const std::string& path, con
 class Lead {
 public:
     explicit Lead(int port) : port_(port) {
-        const Json person{{"phone", "0934000888"}, {"pid", "036200088888"}, {"channel", "MOBILE_YQM/android"},
-                          {"partnerCode", "P"}};
+        const Json person{
+            {"phone", "0934000888"}, {"pid", "036200088888"}, {"channel", "MOBILE_YQM/android"}, {"partnerCode", "P"}};
         const Reply registered = post("user-api/lead-auth/public/api/register", person);
         Json confirmation = person;
         confirmation["sessionToConfirmed"] = registered.body["data"].value("sessionToConfirmed", "");
@@ -84,11 +84,14 @@ public:
         if (token_.empty()) throw std::runtime_error("the lead did not sign in");
         const std::string picture = "\xFF\xD8\xFF\xE0" + std::string(1000, 'j');
         for (const char* side : {"front", "back"})
-            if (upload(std::string("user-api/lead-auth/private/api/pid/") + side, picture).body.value("code", "") != "00")
+            if (upload(std::string("user-api/lead-auth/private/api/pid/") + side, picture).body.value("code", "") !=
+                "00")
                 throw std::runtime_error(std::string("the document's ") + side + " was refused");
     }
 
-    Reply liveness(const std::string& video) const { return upload("user-api/lead-auth/private/api/pid/liveness", video); }
+    Reply liveness(const std::string& video) const {
+        return upload("user-api/lead-auth/private/api/pid/liveness", video);
+    }
 
 private:
     Reply post(const std::string& path, const Json& body) const {
@@ -100,9 +103,10 @@ private:
                                  "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"upload\"\r\n"
                                  "Content-Type: application/octet-stream\r\n\r\n" +
                                  bytes + "\r\n--" + boundary + "--\r\n";
-        return exchange(port_, "POST", path,
-                        "Authorization: Bearer " + token_ + "\r\nContent-Type: multipart/form-data; boundary=" + boundary + "\r\n",
-                        body);
+        return exchange(
+            port_, "POST", path,
+            "Authorization: Bearer " + token_ + "\r\nContent-Type: multipart/form-data; boundary=" + boundary + "\r\n",
+            body);
     }
 
     int port_;
@@ -175,15 +179,25 @@ int main(int argc, char** argv) {
         {"20M samples in sizes and chunks", [] { return declaringSamples(small(), 20'000'000); }},
         {"6 streams of 3M samples", [] { return declaringSamples(small(6), 3'000'000); }},
         {"4 streams of 3M samples", [] { return declaringSamples(small(4), 3'000'000); }},
-        {"fragment run of 20M samples", [] { return declaringFragmentSamples(craftedFragmentedH264Mp4({64, 64}, 1), 20'000'000); }},
+        {"fragment run of 20M samples",
+         [] {
+             return declaringFragmentSamples(craftedFragmentedH264Mp4({64, 64}, 1), 20'000'000);
+         }},
         {"compressed movie, 256 MB inflated", [] { return withCompressedMovie(small(), 256u << 20); }},
         {"20,000 edits over 300 pictures", [] { return withEdits(small(1, 300), 20'000); }},
         {"50,000 metadata keys", [] { return withMetadataKeys(small(), 50'000); }},
         {"sync groups, 200M without bytes", [] { return withEmptySyncGroups(small(), 200'000'000); }},
+        {"2.6M empty boxes", [] { return withEmptyBoxes(small(), 2'600'000); }},
         {"chapters: 20,000 x 300 samples", [] { return withChapterReferences(small(2, 300), 20'000); }},
         {"fragment index of 700,000 entries",
-         [] { return withFragmentIndexAtTheEnd(craftedFragmentedH264Mp4({64, 64}, 30), 700'000); }, false},
-        {"1920x1920 pictures never shown", [] { return craftedH264Mp4({1920, 1920}, {1920, 1920}, 1, 300, false); }},
+         [] {
+             return withFragmentIndexAtTheEnd(craftedFragmentedH264Mp4({64, 64}, 30), 700'000);
+         },
+         false},
+        {"1920x1920 pictures never shown",
+         [] {
+             return craftedH264Mp4({1920, 1920}, {1920, 1920}, 1, 300, false);
+         }},
     };
     try {
         const std::string warmUp = fileBytes(EKYC_FACE_VIDEO);
@@ -203,9 +217,11 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             for (const Round* round : {&one, &four})
                 for (const Reply& reply : round->replies)
-                    succeeded |= shape.declaresMore && reply.body.is_object() && reply.body.value("status", "") == "SUCCESS";
+                    succeeded |=
+                        shape.declaresMore && reply.body.is_object() && reply.body.value("status", "") == "SUCCESS";
         }
-        std::printf("a file declaring more than it holds answered \"SUCCESS\": %s (goal: never)\n", succeeded ? "yes" : "no");
+        std::printf("a file declaring more than it holds answered \"SUCCESS\": %s (goal: never)\n",
+                    succeeded ? "yes" : "no");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "video_check_bench: %s\n", e.what());
         return 1;

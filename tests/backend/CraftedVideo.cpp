@@ -326,6 +326,13 @@ QByteArray withEmptySyncGroups(const QByteArray& file, quint32 entries) {
     });
 }
 
+QByteArray withEmptyBoxes(const QByteArray& file, quint32 count) {
+    QByteArray boxes;
+    boxes.reserve(static_cast<qsizetype>(count) * 8);
+    for (quint32 i = 0; i < count; ++i) boxes += box("free", QByteArray());
+    return file + boxes;
+}
+
 QByteArray withCoverPicture(const QByteArray& file) {
     return edited(file, {"moov"}, [](const QByteArray& movie) {
         const QByteArray picture = "\xFF\xD8\xFF\xE0" + QByteArray(64, 'j');

@@ -34,6 +34,8 @@ QByteArray withEdits(const QByteArray& file, quint32 edits);
 QByteArray withMetadataKeys(const QByteArray& file, quint32 keys);
 // Every track with a sync sample group description that declares `entries` entries and holds none.
 QByteArray withEmptySyncGroups(const QByteArray& file, quint32 entries);
+// `count` empty boxes after the movie box, each of which FFmpeg reads.
+QByteArray withEmptyBoxes(const QByteArray& file, quint32 count);
 // A cover picture in the movie's metadata, which FFmpeg makes a stream of its own.
 QByteArray withCoverPicture(const QByteArray& file);
 // A fragmented file whose fragment index at its end lists `entries` fragments, and whose first box

@@ -260,6 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused: track 1 declares 20000 edits, more than 4"},
         Declaring{"ManyMetadataKeys", [] { return withMetadataKeys(smallRecording(), 5'000); }, "KYC-03",
                   "refused: 5000 metadata keys, more than 64"},
+        Declaring{"ManyEmptyBoxes", [] { return withEmptyBoxes(smallRecording(), 100'000); }, "KYC-03",
+                  "refused: more than 65536 boxes"},
         Declaring{"SyncGroupsWithoutBytes", [] { return withEmptySyncGroups(smallRecording(), 200'000'000); }, "KYC-03",
                   "refused: box 'sgpd' declares 200000000 entries in 0 bytes"},
         // FFmpeg makes a stream of a cover picture too: one more than four is refused as it opens the file.
