@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Catalog.h"
@@ -11,7 +12,8 @@
 namespace backend {
 
 struct Upload {
-    std::string fieldName, fileName, contentType, content;
+    std::string fieldName, fileName, contentType;
+    std::string_view content;  // the request's own bytes, not copied: a call lives no longer than its request
 };
 
 struct Call {

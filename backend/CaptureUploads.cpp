@@ -14,12 +14,12 @@ namespace {
 
 const char* const kTooLargeCode = "KYC-04";
 
-bool isJpeg(const std::string& bytes) {
+bool isJpeg(std::string_view bytes) {
     return bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
            static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
 }
 
-std::string base64(const std::string& bytes) {
+std::string base64(std::string_view bytes) {
     return QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString();
 }
 

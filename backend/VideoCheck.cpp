@@ -14,7 +14,7 @@ extern "C" {
 namespace backend {
 namespace {
 
-bool hasMp4Signature(const std::string& bytes) { return bytes.size() >= 12 && bytes.compare(4, 4, "ftyp") == 0; }
+bool hasMp4Signature(std::string_view bytes) { return bytes.size() >= 12 && bytes.compare(4, 4, "ftyp") == 0; }
 
 std::string sizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
@@ -44,7 +44,7 @@ std::optional<VideoFault> beyondRecording(const Mp4Outline& outline) {
 
 // The upload as FFmpeg's input: reads and seeks within the bytes.
 struct MemoryInput {
-    const std::string& bytes;
+    std::string_view bytes;
     int64_t at = 0;
 
     static int read(void* opaque, uint8_t* buffer, int size) {
@@ -94,7 +94,7 @@ struct PixelBudget {
 
 }  // namespace
 
-std::optional<VideoFault> VideoCheck::fault(const std::string& bytes) const {
+std::optional<VideoFault> VideoCheck::fault(std::string_view bytes) const {
     if (bytes.size() > limits_.maxBytes)
         return VideoFault{VideoFault::Kind::tooManyBytes, "larger than " + std::to_string(limits_.maxBytes) + " bytes"};
     if (!hasMp4Signature(bytes)) return unusable("not an MP4 file");

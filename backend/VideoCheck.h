@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace backend {
 
@@ -49,7 +50,7 @@ public:
     explicit VideoCheck(Limits limits) : limits_(limits) {}
 
     // Why `bytes` is not acceptable, or none when it is.
-    std::optional<VideoFault> fault(const std::string& bytes) const;
+    std::optional<VideoFault> fault(std::string_view bytes) const;
 
 private:
     Limits limits_;
