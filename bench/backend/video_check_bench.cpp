@@ -9,7 +9,7 @@
 // time.
 //
 // How to run: cmake --build build/rel --target video_check_bench && build/rel/bench/backend/video_check_bench
-//             [path of another ekyc_backend, to measure that one]
+//             [path of another ekyc_backend to measure, or ""] [part of the files' names, to measure those only]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -163,19 +163,33 @@ QByteArray small(int streams = 1, int pictures = 1) {
     return ekyc::test::craftedH264Mp4({64, 64}, {64, 64}, streams, pictures, true);
 }
 
+// The back end's default upload limit, less room for the form around the file.
+constexpr std::size_t kUploadLimit = 20 * 1024 * 1024 - 1024;
+
 std::string fileBytes(const char* path) {
     QFile file(QString::fromUtf8(path));
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(std::string("cannot read ") + path);
     return file.readAll().toStdString();
 }
 
+// `recording` with a 'free' box after its boxes that brings it to `size` bytes.
+QByteArray paddedTo(const std::string& recording, std::size_t size) {
+    const std::size_t padding = size - recording.size();
+    std::string box(padding, '\0');
+    for (int i = 0; i < 4; ++i) box[static_cast<std::size_t>(i)] = static_cast<char>(padding >> (24 - 8 * i) & 0xFF);
+    box.replace(4, 4, "free");
+    return QByteArray::fromStdString(recording + box);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace ekyc::test;
-    const std::string program = argc > 1 ? argv[1] : EKYC_BACKEND_EXECUTABLE;
+    const std::string program = argc > 1 && argv[1][0] != '\0' ? argv[1] : EKYC_BACKEND_EXECUTABLE;
+    const std::string only = argc > 2 ? argv[2] : "";
     const std::vector<Shape> shapes{
         {"honest recording, 300 pictures", [] { return QByteArray::fromStdString(fileBytes(EKYC_FACE_VIDEO)); }, false},
+        {"the same, padded to the upload limit", [] { return paddedTo(fileBytes(EKYC_FACE_VIDEO), kUploadLimit); }, false},
         {"20M samples in sizes and chunks", [] { return declaringSamples(small(), 20'000'000); }},
         {"6 streams of 3M samples", [] { return declaringSamples(small(6), 3'000'000); }},
         {"4 streams of 3M samples", [] { return declaringSamples(small(4), 3'000'000); }},
@@ -205,6 +219,7 @@ int main(int argc, char** argv) {
                     "four at once");
         bool succeeded = false;
         for (const Shape& shape : shapes) {
+            if (std::string(shape.name).find(only) == std::string::npos) continue;
             const QByteArray made = shape.make();
             const std::string video(made.constData(), static_cast<size_t>(made.size()));
             const Backend backend(program);
