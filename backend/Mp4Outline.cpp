@@ -231,6 +231,8 @@ private:
 
     void visit(const Box& box, std::string_view parent, int depth) {
         checkPlace(box.type, parent);
+        if (parent == "root" && box.type != "mdat" && box.type != "free" && box.type != "skip")
+            outline_.describingBytes = plus(outline_.describingBytes, box.payload.size() + 8);
         if (box.type == "moov") ++movies_;
         if (box.type == "moof") outline_.fragments = plus(outline_.fragments, 1);
         if (box.type == "traf") fragmentTrack_.reset();

@@ -31,6 +31,8 @@ struct Mp4Outline {
     std::vector<Track> tracks;       // the first kTracksKept, in file order
     std::uint64_t fragments = 0;     // movie fragments, and the fragments a segment index refers to
     std::uint64_t metadataKeys = 0;  // entries of QuickTime metadata key tables
+    // The bytes of the file's boxes but its media data and padding: all that FFmpeg may read as it opens it.
+    std::uint64_t describingBytes = 0;
 };
 
 // The outline of `file`, or why its boxes are not those of an MP4 recording.

@@ -37,6 +37,8 @@ std::optional<VideoFault> beyondRecording(const Mp4Outline& outline) {
     }
     if (outline.fragments > VideoCheck::kMostFragments)
         return unusable(more(outline.fragments, "fragments", VideoCheck::kMostFragments));
+    if (outline.describingBytes > VideoCheck::kMostDescribingBytes)
+        return unusable(more(outline.describingBytes, "bytes besides the media data", VideoCheck::kMostDescribingBytes));
     if (outline.metadataKeys > VideoCheck::kMostMetadataKeys)
         return unusable(more(outline.metadataKeys, "metadata keys", VideoCheck::kMostMetadataKeys));
     return std::nullopt;

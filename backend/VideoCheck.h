@@ -39,6 +39,10 @@ public:
     // A recording's edit list has one entry, two when its track starts late; FFmpeg copies a track's index
     // once for each entry.
     static constexpr std::uint64_t kMostEdits = 4;
+    // A recording's boxes but its media data: sample tables of some 33 bytes a sample (under 1 MB for four
+    // tracks of the most samples) and a few kilobytes more. FFmpeg holds what it reads of them, some twice
+    // or three times over.
+    static constexpr std::uint64_t kMostDescribingBytes = 4 * 1024 * 1024;
     // A phone's QuickTime metadata has a few keys; FFmpeg files each item under its key in a list it
     // searches from the start for every item.
     static constexpr std::uint64_t kMostMetadataKeys = 64;

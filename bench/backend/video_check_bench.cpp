@@ -202,6 +202,7 @@ int main(int argc, char** argv) {
         {"50,000 metadata keys", [] { return withMetadataKeys(small(), 50'000); }},
         {"sync groups, 200M without bytes", [] { return withEmptySyncGroups(small(), 200'000'000); }},
         {"2.6M empty boxes", [] { return withEmptyBoxes(small(), 2'600'000); }},
+        {"a title of 20 MB", [] { return withLongTitle(small(), kUploadLimit - 8 * 1024); }},
         {"chapters: 20,000 x 300 samples", [] { return withChapterReferences(small(2, 300), 20'000); }},
         {"fragment index of 700,000 entries",
          [] {

@@ -333,6 +333,14 @@ QByteArray withEmptyBoxes(const QByteArray& file, quint32 count) {
     return file + boxes;
 }
 
+QByteArray withLongTitle(const QByteArray& file, quint32 bytes) {
+    return edited(file, {"moov"}, [bytes](const QByteArray& movie) {
+        const QByteArray handler = box("hdlr", versionAndFlags() + be32(0) + "mdir" + QByteArray(12, '\0') + '\0');
+        const QByteArray title = box("\xA9nam", box("data", be32(1) + be32(0) + QByteArray(bytes, 't')));  // 1: UTF-8
+        return movie + box("udta", box("meta", versionAndFlags() + handler + box("ilst", title)));
+    });
+}
+
 QByteArray withCoverPicture(const QByteArray& file) {
     return edited(file, {"moov"}, [](const QByteArray& movie) {
         const QByteArray picture = "\xFF\xD8\xFF\xE0" + QByteArray(64, 'j');
@@ -350,7 +358,7 @@ QByteArray withFragmentIndexAtTheEnd(const QByteArray& fragmentedFile, quint32 e
     const QByteArray withoutIndex = edited(fragmentedFile, {"mfra"}, [](const QByteArray&) { return QByteArray(); });
     const int typeBox = static_cast<int>(be32At(withoutIndex, 0));
     return withoutIndex.left(typeBox) + box("free", "Anevia\x1A\x1A") + withoutIndex.mid(typeBox) +
-           box("mfra", fragments + box("mfro", versionAndFlags() + be32(indexSize)));
+           box("mdat", box("mfra", fragments + box("mfro", versionAndFlags() + be32(indexSize))));
 }
 
 QByteArray withChapterReferences(const QByteArray& file, quint32 references) {

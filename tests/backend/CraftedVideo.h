@@ -36,10 +36,12 @@ QByteArray withMetadataKeys(const QByteArray& file, quint32 keys);
 QByteArray withEmptySyncGroups(const QByteArray& file, quint32 entries);
 // `count` empty boxes after the movie box, each of which FFmpeg reads.
 QByteArray withEmptyBoxes(const QByteArray& file, quint32 count);
+// A title of `bytes` bytes in the movie's metadata.
+QByteArray withLongTitle(const QByteArray& file, quint32 bytes);
 // A cover picture in the movie's metadata, which FFmpeg makes a stream of its own.
 QByteArray withCoverPicture(const QByteArray& file);
-// A fragmented file whose fragment index at its end lists `entries` fragments, and whose first box
-// asks FFmpeg to read that index (a 'free' box that begins "Anevia").
+// A fragmented file whose fragment index at its end, within media data, lists `entries` fragments, and
+// whose first box after its type asks FFmpeg to read that index (a 'free' box that begins "Anevia").
 QByteArray withFragmentIndexAtTheEnd(const QByteArray& fragmentedFile, quint32 entries);
 // Every track but the last listing the last `references` times as its chapters, the last made a sound
 // track; FFmpeg makes a chapter of each of its samples for each reference.

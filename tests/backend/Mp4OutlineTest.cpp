@@ -94,6 +94,16 @@ TEST_P(Mp4OutlineTest, ReadsWhatTheBoxesDeclare) {
     EXPECT_EQ(outline.metadataKeys, declared.keys);
 }
 
+// All the top-level boxes count but the media data and padding.
+TEST(Mp4OutlineBytes, AreThoseOfTheBoxesButMediaDataAndPadding) {
+    const std::string movie = file(track(1, threeSamples()));
+    const std::string mediaAndPadding = box("mdat", std::string(1000, 'm')) + box("free", std::string(500, '\0')) +
+                                        box("skip", std::string(300, '\0'));
+    const backend::Mp4Reading reading = readMp4Outline(movie + mediaAndPadding + box("uuid", std::string(100, 'u')));
+    ASSERT_TRUE(reading.outline) << reading.fault;
+    EXPECT_EQ(reading.outline->describingBytes, movie.size() + 108);
+}
+
 const std::string kTrex = box("mvex", full("trex", u32(7) + u32(1) + u32(0) + u32(0) + u32(0)));
 
 INSTANTIATE_TEST_SUITE_P(

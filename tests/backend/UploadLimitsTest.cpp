@@ -260,6 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused: track 1 declares 20000 edits, more than 4"},
         Declaring{"ManyMetadataKeys", [] { return withMetadataKeys(smallRecording(), 5'000); }, "KYC-03",
                   "refused: 5000 metadata keys, more than 64"},
+        Declaring{"LongTitle", [] { return withLongTitle(smallRecording(), 5'000'000); }, "KYC-03",
+                  "bytes besides the media data, more than 4194304"},
         Declaring{"ManyEmptyBoxes", [] { return withEmptyBoxes(smallRecording(), 100'000); }, "KYC-03",
                   "refused: more than 65536 boxes"},
         Declaring{"SyncGroupsWithoutBytes", [] { return withEmptySyncGroups(smallRecording(), 200'000'000); }, "KYC-03",
@@ -267,8 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
         // FFmpeg makes a stream of a cover picture too: one more than four is refused as it opens the file.
         Declaring{"CoverPictureBesideFourTracks", [] { return withCoverPicture(smallRecording(4)); }, "KYC-03",
                   "refused: not a readable MP4 file"},
-        // An index FFmpeg reads only when asked (seven megabytes of 700,000 entries): the check does not ask.
-        Declaring{"FragmentIndexAtTheEnd",
+        // An index FFmpeg reads only when asked, wherever the file's last bytes say it lies (here seven
+        // megabytes of 700,000 entries, within media data): the check does not ask.
+        Declaring{"FragmentIndexInTheMediaData",
                   [] { return withFragmentIndexAtTheEnd(craftedFragmentedH264Mp4({64, 64}, 30), 700'000); }, "00", ""},
         Declaring{"FragmentedRecording", [] { return craftedFragmentedH264Mp4({64, 64}, 30); }, "00", ""},
         Declaring{"RecordingWithACoverPicture", [] { return withCoverPicture(smallRecording()); }, "00", ""},
