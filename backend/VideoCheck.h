@@ -1,7 +1,8 @@
 #pragma once
 // Whether an uploaded liveness video is one this back end accepts: an MP4 file within the limits
-// whose picture stream gives a first picture. Reads one picture stream only and decodes within a fixed
-// budget, whatever the file claims, so a crafted file costs no more than an honest one.
+// whose picture stream gives a first picture. Reads the file's boxes before FFmpeg does and refuses
+// what declares more than a liveness video holds, then reads one picture stream only and decodes
+// within a fixed budget, whatever the file claims, so a crafted file costs no more than an honest one.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,7 +35,7 @@ public:
     // 120 samples a second (pictures at 120 frames a second, or sound in frames of 1,024 samples at 48 kHz,
     // 47 a second), and FFmpeg's index of that many stays under 200 KB.
     static constexpr std::uint64_t kMostSamplesPerTrack = 60 * 120;
-    // A fragment holds one sample at least.
+    // A fragment holds one sample at least, so a recording cut into fragments has no more of them.
     static constexpr std::uint64_t kMostFragments = kMostSamplesPerTrack;
     // A recording's edit list has one entry, two when its track starts late; FFmpeg copies a track's index
     // once for each entry.
