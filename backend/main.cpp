@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <charconv>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -21,6 +22,7 @@ extern "C" {
 #include "Artwork.h"
 #include "Catalog.h"
 #include "Onboarding.h"
+#include "ReceivedBody.h"
 #include "TestHooks.h"
 #include "WireServer.h"
 
@@ -86,22 +88,19 @@ bool parse(int argc, char** argv, Options& o) {
     return !(o.httpOff && o.tlsPort < 0);
 }
 
+// The call as the request's head gives it; a POST's body is read by its handler.
 backend::Call toCall(const httplib::Request& request) {
     backend::Call call;
     call.method = request.method;
     call.path = request.path;
     call.query.insert(request.params.begin(), request.params.end());
     call.authorization = request.get_header_value("Authorization");
-    call.body = request.body;
-    for (const auto& [field, part] : request.files)
-        call.uploads.push_back({part.name, part.filename, part.content_type, part.content});
     return call;
 }
 
 void serve(httplib::Server& server, backend::Onboarding& onboarding, backend::TestHooks* hooks,
            const backend::CaptureUploads::Limits& uploads) {
-    auto handler = [&onboarding, hooks](const httplib::Request& request, httplib::Response& response) {
-        const backend::Call call = toCall(request);
+    auto answer = [&onboarding, hooks](const backend::Call& call, httplib::Response& response) {
         std::optional<backend::Reply> reply;
         if (hooks) {
             reply = hooks->handle(call);
@@ -114,11 +113,22 @@ void serve(httplib::Server& server, backend::Onboarding& onboarding, backend::Te
         response.status = reply->status;
         response.set_content(reply->body, reply->contentType.c_str());
     };
-    server.Get(".*", handler);
-    server.Post(".*", handler);
     // A request is refused while it is read once it passes the upload limit and room for its form; an
     // upload refused so gets the envelope that tells the customer what was too large.
-    server.set_payload_max_length(uploads.maxBytes + 64 * 1024);
+    const std::size_t mostBodyBytes = uploads.maxBytes + 64 * 1024;
+    server.set_payload_max_length(mostBodyBytes);
+    server.Get(".*", [answer](const httplib::Request& request, httplib::Response& response) {
+        answer(toCall(request), response);
+    });
+    server.Post(".*", [answer, mostBodyBytes](const httplib::Request& request, httplib::Response& response,
+                                              const httplib::ContentReader& reader) {
+        backend::ReceivedBody body(mostBodyBytes);
+        // A body refused while it was read is answered by the error handler, after the status it left.
+        if (!body.read(request, response, reader)) return;
+        backend::Call call = toCall(request);
+        body.giveTo(call);
+        answer(call, response);
+    });
     const httplib::Server::HandlerWithResponse refuseOversized = [&onboarding](const httplib::Request& request,
                                                                                  httplib::Response& response) {
         if (response.status != 413) return httplib::Server::HandlerResponse::Unhandled;
