@@ -1,10 +1,24 @@
 // The back end's connections: an answer's head and body leave at once, so that a request on a
-// kept-alive connection is not held up by the client's delayed acknowledgement.
+// kept-alive connection is not held up by the client's delayed acknowledgement; and a body that
+// arrives in many small writes, a form's parts or JSON, reaches the calls whole and in order, with the
+// connection kept for the next request.
+#include <QByteArray>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
+#include <QUrl>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "support/BackendProcess.h"
 
@@ -31,6 +45,145 @@ TEST(BackendConnection, SendsWithoutDelayOnAKeptAliveConnection) {
     ASSERT_EQ(requests.size(), 2u);
     for (const nlohmann::json& request : requests) EXPECT_EQ(request.value("noDelay", false), true) << request.dump();
 }
+
+// A client on one connection of its own that writes each request in pieces of a chosen size.
+class PieceByPieceClient {
+public:
+    explicit PieceByPieceClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int yes = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        timeval hang{30, 0};  // only a hang lasts this long
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &hang, sizeof hang);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~PieceByPieceClient() { ::close(fd_); }
+
+    bool connected() const { return connected_; }
+
+    // Sends `request` in writes of `piece` bytes and reads its answer; gives its status, or 0.
+    int exchange(const std::string& request, size_t piece) {
+        for (size_t sent = 0; sent < request.size();) {
+            const ssize_t n = ::send(fd_, request.data() + sent, std::min(piece, request.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0) return 0;
+            sent += static_cast<size_t>(n);
+        }
+        std::string answer;
+        size_t headEnd = std::string::npos;
+        size_t length = 0;
+        char chunk[4096];
+        while (headEnd == std::string::npos || answer.size() < headEnd + 4 + length) {
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0) return 0;
+            answer.append(chunk, static_cast<size_t>(n));
+            if (headEnd == std::string::npos && (headEnd = answer.find("\r\n\r\n")) != std::string::npos) {
+                const size_t at = answer.find("Content-Length: ");
+                if (at == std::string::npos || at > headEnd) return 0;
+                length = std::strtoul(answer.c_str() + at + 16, nullptr, 10);
+            }
+        }
+        return answer.size() > 12 ? std::atoi(answer.c_str() + 9) : 0;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+struct FormPart {
+    std::string name, fileName, contentType, content;
+};
+
+struct PiecedBody {
+    const char* name;
+    std::vector<FormPart> parts;  // a multipart form of these, in this order; none: `json` is the body
+    std::string json;
+    size_t piece;  // bytes a write
+};
+
+void PrintTo(const PiecedBody& b, std::ostream* out) { *out << b.name; }
+
+// `size` bytes of every value, in an order that does not repeat every 256.
+std::string everyByte(size_t size, int seed) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 256 + static_cast<size_t>(seed)) & 0xFF);
+    return bytes;
+}
+
+std::string hex(const std::string& bytes) {
+    return QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex().toStdString();
+}
+
+const std::string kFormPath = "/user-api/lead-auth/private/api/pid/liveness";
+const std::string kNextPath = "/user-api/lead-auth/private/api/get-lead";
+
+class PiecedBodyTest : public testing::TestWithParam<PiecedBody> {};
+
+TEST_P(PiecedBodyTest, ReachesTheCallWholeAndLeavesTheConnectionForTheNextRequest) {
+    const PiecedBody& sent = GetParam();
+    BackendProcess backend({"--port", "0", "--otp", kTestOtp});
+    ASSERT_TRUE(backend.isRunning());
+    backend.reset();
+    const std::string boundary = "pieced7c2e";
+    std::string body = sent.json;
+    for (const FormPart& part : sent.parts) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + part.name + "\"";
+        if (!part.fileName.empty()) body += "; filename=\"" + part.fileName + "\"";
+        body += "\r\n";
+        if (!part.contentType.empty()) body += "Content-Type: " + part.contentType + "\r\n";
+        body += "\r\n" + part.content + "\r\n";
+    }
+    if (!sent.parts.empty()) body += "--" + boundary + "--\r\n";
+    const std::string type =
+        sent.parts.empty() ? "application/json" : "multipart/form-data; boundary=" + boundary;
+
+    PieceByPieceClient client(QUrl(backend.httpBase()).port());
+    ASSERT_TRUE(client.connected());
+    // No lead signs in: each call is refused, after its body was read.
+    EXPECT_EQ(client.exchange("POST " + kFormPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type +
+                                  "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
+                              sent.piece),
+              401);
+    EXPECT_EQ(client.exchange("GET " + kNextPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", sent.piece), 401);
+
+    const nlohmann::json journal = backend.journal();
+    ASSERT_EQ(journal.size(), 2u) << journal.dump().substr(0, 2000);
+    EXPECT_EQ(journal[1]["target"], kNextPath);
+    const nlohmann::json& call = journal[0];
+    EXPECT_EQ(call["target"], kFormPath);
+    EXPECT_EQ(call["bodySize"], sent.json.size());
+    EXPECT_TRUE(call["body"] == sent.json) << "the body differs from the one sent";
+    ASSERT_EQ(call["uploads"].size(), sent.parts.size());
+    for (size_t i = 0; i < sent.parts.size(); ++i) {
+        SCOPED_TRACE(sent.parts[i].name);
+        const nlohmann::json& upload = call["uploads"][i];
+        EXPECT_EQ(upload["name"], sent.parts[i].name);
+        EXPECT_EQ(upload["fileName"], sent.parts[i].fileName);
+        EXPECT_EQ(upload["contentType"], sent.parts[i].contentType);
+        EXPECT_EQ(upload["size"], sent.parts[i].content.size());
+        EXPECT_TRUE(upload["contentHex"] == hex(sent.parts[i].content)) << "the part's bytes differ from those sent";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, PiecedBodyTest,
+    testing::Values(
+        PiecedBody{"AFileInSmallWrites", {{"file", "liveness.mp4", "file/mp4", everyByte(40'000, 0)}}, "", 97},
+        PiecedBody{"TwoPartsInTheOrderSent",
+                   {{"side", "", "", "front"}, {"file", "front.jpeg", "file/jpeg", everyByte(9'000, 3)}},
+                   "",
+                   1'000},
+        PiecedBody{"AnEmptyPartBetweenTwo",
+                   {{"file", "a.jpeg", "file/jpeg", everyByte(5'000, 1)},
+                    {"note", "", "", ""},
+                    {"file", "b.jpeg", "file/jpeg", everyByte(6'000, 2)}},
+                   "",
+                   333},
+        PiecedBody{"JsonInSmallWrites", {}, R"({"note":")" + std::string(30'000, 'n') + R"("})", 97}),
+    [](const testing::TestParamInfo<PiecedBody>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ekyc::test
