@@ -13,7 +13,7 @@ namespace backend {
 
 struct Upload {
     std::string fieldName, fileName, contentType;
-    std::string_view content;  // the request's own bytes, not copied: a call lives no longer than its request
+    std::string_view content;  // the bytes as the server received them, not copied: a call lives no longer than its body
 };
 
 struct Call {
