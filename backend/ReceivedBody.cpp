@@ -22,19 +22,32 @@ bool ReceivedBody::read(const httplib::Request& request, httplib::Response& resp
                 return true;
             },
             [this](const char* data, std::size_t size) {
-                if (parts_.empty()) return false;
+                if (parts_.empty() || !fits(size)) return false;
                 bytes_.append(data, size);
                 parts_.back().size += size;
                 return true;
             });
     } else {
         whole = reader([this](const char* data, std::size_t size) {
+            if (!fits(size)) return false;
             bytes_.append(data, size);
             return true;
         });
     }
-    if (!whole && response.status < 400) response.status = 400;
-    return whole;
+    if (whole) return true;
+    if (tooLong_) {
+        response.status = 413;
+    } else if (response.status < 400) {
+        response.status = 400;
+    }
+    return false;
+}
+
+bool ReceivedBody::fits(std::size_t more) {
+    // The server bounds only a declared length; a body sent in chunks is bounded here, as it comes.
+    if (bytes_.size() + more <= mostBytes_) return true;
+    tooLong_ = true;
+    return false;
 }
 
 void ReceivedBody::giveTo(Call& call) {

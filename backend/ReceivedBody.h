@@ -18,8 +18,8 @@ public:
     // `mostBytes`: the longest body the server reads; no more than that is reserved ahead.
     explicit ReceivedBody(std::size_t mostBytes) : mostBytes_(mostBytes) {}
 
-    // Reads the whole body. False when the server refused it while reading it; the response's status
-    // then says why (413 over the server's bound, 400 malformed or cut short).
+    // Reads the whole body. False when it was refused while it was read; the response's status then
+    // says why (413 longer than `mostBytes`, declared or as it came; 400 malformed or cut short).
     bool read(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader);
 
     // Gives `call` the body, or the form's parts. The parts' contents stay here: this object must
@@ -32,7 +32,11 @@ private:
         std::size_t begin = 0, size = 0;  // within bytes_
     };
 
+    // Whether `more` bytes still fit within the bound; once they do not, the body is too long.
+    bool fits(std::size_t more);
+
     std::size_t mostBytes_;
+    bool tooLong_ = false;
     bool multipart_ = false;
     std::string bytes_;  // the body, or the parts' contents in the order they came
     std::vector<Part> parts_;

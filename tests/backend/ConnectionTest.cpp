@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -64,13 +65,20 @@ public:
 
     bool connected() const { return connected_; }
 
-    // Sends `request` in writes of `piece` bytes and reads its answer; gives its status, or 0.
-    int exchange(const std::string& request, size_t piece) {
-        for (size_t sent = 0; sent < request.size();) {
-            const ssize_t n = ::send(fd_, request.data() + sent, std::min(piece, request.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0) return 0;
+    // Writes `bytes` in pieces of `piece` bytes; gives how many went before the connection failed.
+    size_t send(const std::string& bytes, size_t piece) {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.data() + sent, std::min(piece, bytes.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0) break;
             sent += static_cast<size_t>(n);
         }
+        return sent;
+    }
+
+    // Sends `request` in writes of `piece` bytes and reads its answer; gives its status, or 0.
+    int exchange(const std::string& request, size_t piece) {
+        if (send(request, piece) < request.size()) return 0;
         std::string answer;
         size_t headEnd = std::string::npos;
         size_t length = 0;
@@ -184,6 +192,33 @@ INSTANTIATE_TEST_SUITE_P(
                    333},
         PiecedBody{"JsonInSmallWrites", {}, R"({"note":")" + std::string(30'000, 'n') + R"("})", 97}),
     [](const testing::TestParamInfo<PiecedBody>& info) { return std::string(info.param.name); });
+
+// A body sent in chunks declares no length: it is bounded as it comes, and the server stops reading it
+// once it passes the bound instead of holding all of it.
+TEST(BackendConnection, StopsReadingAChunkedBodyOnceItPassesTheBound) {
+    BackendProcess backend({"--port", "0", "--otp", kTestOtp, "--max-upload-bytes", "100000"});
+    ASSERT_TRUE(backend.isRunning());
+    PieceByPieceClient client(QUrl(backend.httpBase()).port());
+    ASSERT_TRUE(client.connected());
+    const std::string head = "POST " + kFormPath +
+                             " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=chunked9\r\n"
+                             "Transfer-Encoding: chunked\r\n\r\n";
+    ASSERT_EQ(client.send(head, head.size()), head.size());
+    std::string chunk = "--chunked9\r\nContent-Disposition: form-data; name=\"file\"; filename=\"video.mp4\"\r\n\r\n";
+    chunk.resize(64 * 1024, 'v');
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+    std::string chunks;
+    for (int i = 0; i < 64; ++i) chunks += size + chunk + "\r\n";  // 4 MiB, no last chunk
+    // With the bound the server closes the connection after some 100 KB, long before 64 MiB have gone.
+    size_t sent = 0;
+    for (int round = 0; round < 16 && sent == chunks.size() * size_t(round); ++round) sent += client.send(chunks, chunks.size());
+    EXPECT_LT(sent, 16 * chunks.size()) << "the server read all of a chunked body 640 times its bound";
+    // And it goes on answering.
+    PieceByPieceClient next(QUrl(backend.httpBase()).port());
+    ASSERT_TRUE(next.connected());
+    EXPECT_EQ(next.exchange("GET " + kNextPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 4096), 401);
+}
 
 }  // namespace
 }  // namespace ekyc::test
