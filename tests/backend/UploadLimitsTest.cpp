@@ -57,6 +57,26 @@ protected:
     double peakMiB() const { return statusMiB(backend_->processId(), "VmHWM"); }
     double residentMiB() const { return statusMiB(backend_->processId(), "VmRSS"); }
 
+    // Uploads `file` after an honest video, so that what any check takes is taken before the measure:
+    // answered with `code` (a face not recognised says so), the back end said `said` on its standard
+    // error, and its peak memory stayed within a fixed bound.
+    void expectCheckedWithinABound(const QByteArray& file, const char* code, const char* said) {
+        start();
+        ASSERT_EQ(uploadVideo(fileBytes(kFaceVideo)).code(), "00");
+        const double before = peakMiB();
+        backend_->takeStandardError();
+
+        const Answer answer = uploadVideo(file);
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.code(), code) << answer.body.dump();
+        if (std::string(code) == "KYC-03") {
+            EXPECT_EQ(answer.body.value("message", ""), kFaceNotRecognised);
+        }
+        EXPECT_LT(peakMiB() - before, 64) << "the back end's peak memory rose";
+        const std::string stderrText = backend_->takeStandardError().toStdString();
+        EXPECT_NE(stderrText.find(said), std::string::npos) << stderrText;
+    }
+
     std::unique_ptr<BackendProcess> backend_;
     std::unique_ptr<BackendCalls> calls_;
 };
@@ -174,22 +194,9 @@ class CraftedFileTest : public UploadLimitsTest, public testing::WithParamInterf
 
 TEST_P(CraftedFileTest, IsCheckedWithinAFixedBound) {
     const Crafted& crafted = GetParam();
-    start();
-    ASSERT_EQ(uploadVideo(fileBytes(kFaceVideo)).code(), "00");
-    const double before = peakMiB();
-    backend_->takeStandardError();
-
-    const QByteArray file =
-        craftedH264Mp4(crafted.size, crafted.size, crafted.streams, crafted.pictures, crafted.startsWithKey);
-    const Answer answer = uploadVideo(file);
-    EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(answer.code(), crafted.code);
-    if (std::string(crafted.code) == "KYC-03") {
-        EXPECT_EQ(answer.body.value("message", ""), kFaceNotRecognised);
-    }
-    EXPECT_LT(peakMiB() - before, 64) << "the back end's peak memory rose";
-    const std::string said = backend_->takeStandardError().toStdString();
-    EXPECT_NE(said.find(crafted.said), std::string::npos) << said;
+    expectCheckedWithinABound(
+        craftedH264Mp4(crafted.size, crafted.size, crafted.streams, crafted.pictures, crafted.startsWithKey),
+        crafted.code, crafted.said);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,20 +226,7 @@ class DeclaringFileTest : public UploadLimitsTest, public testing::WithParamInte
 
 TEST_P(DeclaringFileTest, IsRefusedFromItsBoxes) {
     const Declaring& declaring = GetParam();
-    start();
-    ASSERT_EQ(uploadVideo(fileBytes(kFaceVideo)).code(), "00");
-    const double before = peakMiB();
-    backend_->takeStandardError();
-
-    const Answer answer = uploadVideo(declaring.make());
-    EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(answer.code(), declaring.code) << answer.body.dump();
-    if (std::string(declaring.code) == "KYC-03") {
-        EXPECT_EQ(answer.body.value("message", ""), kFaceNotRecognised);
-    }
-    EXPECT_LT(peakMiB() - before, 64) << "the back end's peak memory rose";
-    const std::string said = backend_->takeStandardError().toStdString();
-    EXPECT_NE(said.find(declaring.said), std::string::npos) << said;
+    expectCheckedWithinABound(declaring.make(), declaring.code, declaring.said);
 }
 
 QByteArray smallRecording(int streams = 1, int pictures = 1) {
