@@ -70,16 +70,7 @@ QString escapedLine(const QString& text, qsizetype maxChars) {
 
 QString Console::escaped(const QString& text) { return escapedLine(text, std::numeric_limits<qsizetype>::max()); }
 
-qsizetype Console::printedSize(QChar c) {
-    if (!isControl(c)) return 1;
-    // The size of escapeOf(c), without building it.
-    switch (c.unicode()) {
-        case '\n':
-        case '\r':
-        case '\t': return 2;
-        default: return 6;
-    }
-}
+qsizetype Console::printedSize(QChar c) { return isControl(c) ? escapeOf(c).size() : 1; }
 
 qsizetype Console::printedSize(QStringView text) {
     qsizetype size = 0;
