@@ -88,6 +88,8 @@ QWidget* centredRow(QWidget* item) {
     return row;
 }
 
+bool EKycPage::isTopPage() const { return context().navigator().isTopPage(this); }
+
 void clearFocusIn(QWidget* root) {
     QWidget* focus = QApplication::focusWidget();
     if (focus && (focus == root || root->isAncestorOf(focus))) focus->clearFocus();

@@ -39,6 +39,8 @@ public:
     Route* route() const;
     // Takes this page off the navigator wherever it stands (dialogs or toasts above stay).
     void close();
+    // This page is the newest one on the navigator (dialogs, sheets and toasts above it aside).
+    bool isTopPage() const;
 
 protected:
     QVBoxLayout* column() const { return column_; }

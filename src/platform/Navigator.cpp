@@ -136,6 +136,12 @@ Route* Navigator::routeOf(const QWidget* content) const {
     return nullptr;
 }
 
+bool Navigator::isTopPage(const QWidget* content) const {
+    for (auto it = routes_.rbegin(); it != routes_.rend(); ++it)
+        if ((*it)->options().kind == RouteKind::page) return (*it)->content() == content;
+    return false;
+}
+
 QWidget* Navigator::contentBelow(const Route* route) const {
     const auto at = std::find(routes_.begin(), routes_.end(), route);
     if (at == routes_.end() || at == routes_.begin()) return nullptr;

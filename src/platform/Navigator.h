@@ -32,6 +32,8 @@ public:
     const std::vector<Route*>& routes() const { return routes_; }
     // The open route showing `content`, or null.
     Route* routeOf(const QWidget* content) const;
+    // `content` is the newest page, whatever dialogs, sheets or toasts show above it.
+    bool isTopPage(const QWidget* content) const;
     // What the route just below `route` shows; null when `route` is the first or not open here.
     QWidget* contentBelow(const Route* route) const;
     // True once `content` has been on a navigator and its route has been taken off; false while

@@ -117,13 +117,6 @@ EKycStepFourPointOne::~EKycStepFourPointOne() {
 
 void EKycStepFourPointOne::reload() { context().read<EKycStepFourNotifier>().loadLeadInfo41(context()); }
 
-bool EKycStepFourPointOne::isTopPage() const {
-    const auto& routes = context().navigator().routes();
-    for (auto it = routes.rbegin(); it != routes.rend(); ++it)
-        if ((*it)->options().kind == RouteKind::page) return (*it)->content() == this;
-    return false;
-}
-
 void EKycStepFourPointOne::didChangeAppLifecycleState(Qt::ApplicationState state) {
     // Covered by later pages, the screen keeps what the customer entered: those pages load their own.
     if (state == Qt::ApplicationActive && isTopPage()) reload();

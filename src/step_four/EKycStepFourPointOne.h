@@ -43,7 +43,6 @@ private:
     QWidget* buildPurposeSection();
     void onBack();
     void reload();
-    bool isTopPage() const;
     // Shows the global loading cover while this screen's load runs, and only then.
     void coverWhileLoading(bool loading);
 

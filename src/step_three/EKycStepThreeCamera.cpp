@@ -301,13 +301,6 @@ void EKycStepThreeCameraScreen::onPushNavigatorBack() {
     onNewCameraSelected(cameras_[std::size_t(selectedCameraIndex_)]);
 }
 
-bool EKycStepThreeCameraScreen::isTopPage() const {
-    const auto& routes = context().navigator().routes();
-    for (auto it = routes.rbegin(); it != routes.rend(); ++it)
-        if ((*it)->options().kind == RouteKind::page) return (*it)->content() == this;
-    return false;
-}
-
 void EKycStepThreeCameraScreen::didChangeAppLifecycleState(Qt::ApplicationState state) {
     // A screen covered by later pages holds no camera and leaves the life cycle to the top one.
     if (cameras_.empty() || !isTopPage()) return;

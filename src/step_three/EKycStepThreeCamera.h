@@ -88,8 +88,6 @@ protected:
 private:
     void build();
     void layoutStage();
-    // Whether no other page stands above this one (toasts and dialogs do not count).
-    bool isTopPage() const;
     // A frame the card check could not read: shown as a refusal.
     void refuseFrame(const QString& why);
 

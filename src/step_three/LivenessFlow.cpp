@@ -129,13 +129,7 @@ void LivenessFlow::start(QSize screen) {
 
 Route* LivenessFlow::pageRoute() const { return context_.navigator().routeOf(page_); }
 
-bool LivenessFlow::isTopPage() const {
-    if (!pageRoute()) return false;
-    const auto& routes = context_.navigator().routes();
-    for (auto it = routes.rbegin(); it != routes.rend(); ++it)
-        if ((*it)->options().kind == RouteKind::page) return (*it)->content() == page_;
-    return false;
-}
+bool LivenessFlow::isTopPage() const { return context_.navigator().isTopPage(page_); }
 
 void LivenessFlow::resetState() {
     QPointer<LivenessFlow> self(this);
