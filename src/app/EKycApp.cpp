@@ -28,14 +28,25 @@ void EKycApp::setCloseHandler(std::function<void()> handler) {
     window_->navigator().setSystemPopHandler(std::move(handler));
 }
 
-// One holder per step, in the flow's order; each is made on first look-up.
+template <class Holder>
+void EKycApp::registerLeadHolder() {
+    providers_.registerType<Holder>([this] {
+        auto holder = std::make_unique<Holder>();
+        QObject::connect(&providers_.read<EKycStepOneNotifier>(), &EKycStepOneNotifier::leadStarted, holder.get(),
+                         &Holder::forgetLead);
+        return holder;
+    });
+}
+
+// One holder per step, in the flow's order; each is made on first look-up. The fee table and the
+// video page's button and message (reset by each visit of the page) belong to no lead.
 void EKycApp::registerStateHolders() {
     providers_.registerType<EKycStepOneNotifier>();
-    providers_.registerType<EKycOTPNotifier>();
+    registerLeadHolder<EKycOTPNotifier>();
     providers_.registerType<FeeDetailModalNotifier>();
-    providers_.registerType<EKycStepTwoNotifier>();
-    providers_.registerType<EKycStepFourNotifier>();
-    providers_.registerType<EKycStepThreeNotifier>();
+    registerLeadHolder<EKycStepTwoNotifier>();
+    registerLeadHolder<EKycStepFourNotifier>();
+    registerLeadHolder<EKycStepThreeNotifier>();
     providers_.registerType<EKycStepThreeLivenessNotifier>();
 }
 

@@ -31,6 +31,10 @@ public:
 
 private:
     void registerStateHolders();
+    // Registers a holder that keeps what belongs to one lead: it forgets it when step one says that
+    // another lead has started.
+    template <class Holder>
+    void registerLeadHolder();
     void buildHome();
 
     std::vector<CameraDescription> cameras_;

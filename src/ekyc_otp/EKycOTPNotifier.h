@@ -40,6 +40,8 @@ public:
     void setOtpDigit(int position, const QString& digit);
     void clearOtp();
     void clearData();
+    // Another lead has started: its codes and counts start from nothing.
+    void forgetLead() { clearData(); }
     void setIsLoading(bool value);
 
     // Counts a re-send; beyond the limit shows the limit message and answers false.

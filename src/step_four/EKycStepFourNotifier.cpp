@@ -59,6 +59,18 @@ int EKycStepFourNotifier::purposeIndexOf(const QString& uses) {
     return 0;
 }
 
+void EKycStepFourNotifier::forgetLead() {
+    static_cast<StepFourLeadState&>(*this) = StepFourLeadState{};
+    // A load or lookup still running for the last lead is no longer the newest of its kind.
+    for (LoadRun* run : {&fourPointOneLoads_, &fourPointTwoLoads_, &cardOfferLoads_}) {
+        ++run->generation;
+        run->running = false;
+        run->failed = false;
+    }
+    ++daoLookups_;
+    notifyListeners();
+}
+
 // --- setters ---
 
 void EKycStepFourNotifier::setIsLoading(bool value) {

@@ -17,13 +17,53 @@
 
 namespace ekyc {
 
+// Everything step four holds of one lead: its records and lists, the requests being edited, the
+// customer's choices, the offers, the referrer and every error mark. Each member starts as it is before
+// any lead was loaded; another lead starts from these values again.
+struct StepFourLeadState {
+    bool errorGender_ = false;
+    int receiveCardAt_ = 0;
+    bool isReceiveAtCurrentAddressProvinceError_ = false;
+    bool isReceiveAtCurrentAddressDistrictError_ = false;
+    bool isReceiveAtCurrentAddressWardError_ = false;
+    bool isReceiveAtCurrentAddressAddressError_ = false;
+    bool residentalFourPointOneAddressError_ = false;
+    bool currentFourPointOneCityError_ = false;
+    bool currentFourPointOneDistrictError_ = false;
+    bool currentFourPointOneWardError_ = false;
+    bool currentFourPointOneAddressError_ = false;
+    bool usePermantAddressAsCurrentAddress_ = true;
+    int selectedUsesIndex_ = 0;
+    std::optional<FourPointOneRequestModel> fourPointOneRequestModel_;
+    std::optional<FourPointTwoRequestModel> fourPointTwoRequestModel_;
+    bool isFourPointTwoLoaded_ = false;
+    bool isFourPointOneLoaded_ = false;
+    std::optional<LeadInfoResponseModel> leadInfoResponseModel_;
+    std::optional<std::vector<ProvinceInfos>> provinceInfos_;
+    std::optional<LeadInfoResponseModel41> leadInfoResponseModel41_;
+    std::optional<std::vector<ProvinceInfos>> provinceInfosHasBrannch_;
+    bool shouldEnableUserNameRegisterZuv_ = true;
+    QString errorEmail_;
+    QString errorUserName_;
+    QString errCardRegister_;
+    int openVirtualCard_ = -1;
+    QString errorVirtualCard_;
+    QString errorAnswerQuestion_;
+    bool errorReceiveCardBrannchCode_ = false;
+    int openPrimeCard_ = -1;
+    std::vector<EKycCard> listCards_;
+    QString daoName_;
+    QString daoNumber_;
+    QString errorDao_;
+};
+
 // Step four's data, rules and back-end calls: the personal details (4.1), the services (4.2), the
 // final OTP request and the success event. Screens read it, edit its two request models and call
-// its operations; it lives for the whole run and is never reset, so each load replaces what an
-// earlier visit left. Its code is split by job: data and setters (EKycStepFourNotifier.cpp), loads
+// its operations. It lives for the whole run: the same lead coming back finds what its last visit
+// left until a load replaces it, while another lead starts from nothing (forgetLead). Its code is split by job: data and setters (EKycStepFourNotifier.cpp), loads
 // (EKycStepFourLoads.cpp), rules and their messages (EKycStepFourRules.cpp) and submissions
 // (EKycStepFourSubmissions.cpp).
-class EKycStepFourNotifier : public ChangeNotifier {
+class EKycStepFourNotifier : public ChangeNotifier, private StepFourLeadState {
     Q_OBJECT
 public:
     struct AccountPurpose {
@@ -103,6 +143,10 @@ public:
     LeadInfoResponseModel41& leadInfoResponseModel41() { return loaded(leadInfoResponseModel41_); }
     const std::vector<ProvinceInfos>& provinceInfos() { return loaded(provinceInfos_); }
     const std::vector<ProvinceInfos>& provinceInfosHasBrannch() { return loaded(provinceInfosHasBrannch_); }
+
+    // Another lead has started: everything of the last one goes, and loads still running for it are
+    // dropped when they answer.
+    void forgetLead();
 
     // Setters: each stores its value and notifies (setDaoNumber does not notify); the clearing
     // ones take no argument.
@@ -201,41 +245,8 @@ private:
     void takeLead42(const LeadInfoResponseModel& answer);
     void endLoad(LoadRun& run, int generation, bool failed);
 
-    bool errorGender_ = false;
-    int receiveCardAt_ = 0;
-    bool isReceiveAtCurrentAddressProvinceError_ = false;
-    bool isReceiveAtCurrentAddressDistrictError_ = false;
-    bool isReceiveAtCurrentAddressWardError_ = false;
-    bool isReceiveAtCurrentAddressAddressError_ = false;
-    bool residentalFourPointOneAddressError_ = false;
-    bool currentFourPointOneCityError_ = false;
-    bool currentFourPointOneDistrictError_ = false;
-    bool currentFourPointOneWardError_ = false;
-    bool currentFourPointOneAddressError_ = false;
+    // Busy states of the submissions running now, whichever lead they are for.
     bool isLoading_ = false;
-    bool usePermantAddressAsCurrentAddress_ = true;
-    int selectedUsesIndex_ = 0;
-    std::optional<FourPointOneRequestModel> fourPointOneRequestModel_;
-    std::optional<FourPointTwoRequestModel> fourPointTwoRequestModel_;
-    bool isFourPointTwoLoaded_ = false;
-    bool isFourPointOneLoaded_ = false;
-    std::optional<LeadInfoResponseModel> leadInfoResponseModel_;
-    std::optional<std::vector<ProvinceInfos>> provinceInfos_;
-    std::optional<LeadInfoResponseModel41> leadInfoResponseModel41_;
-    std::optional<std::vector<ProvinceInfos>> provinceInfosHasBrannch_;
-    bool shouldEnableUserNameRegisterZuv_ = true;
-    QString errorEmail_;
-    QString errorUserName_;
-    QString errCardRegister_;
-    int openVirtualCard_ = -1;
-    QString errorVirtualCard_;
-    QString errorAnswerQuestion_;
-    bool errorReceiveCardBrannchCode_ = false;
-    int openPrimeCard_ = -1;
-    std::vector<EKycCard> listCards_;
-    QString daoName_;
-    QString daoNumber_;
-    QString errorDao_;
     bool isRegisterOTPLoading_ = false;
 
     int daoLookups_ = 0;

@@ -15,7 +15,6 @@
 #include "platform/Console.h"
 #include "platform/Navigator.h"
 #include "platform/ScreenCall.h"
-#include "step_two/EKycStepTwoNotifier.h"
 #include "utils/ScopeExit.h"
 #include "components/EKycAlertDialog.h"
 
@@ -110,14 +109,14 @@ QCoro::Task<void> EKycStepOneNotifier::callStepOne(BuildContext context, bool ch
         } else {
             EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_ACCOUNT_INPUT"));
             if (answer.code == QLatin1String("LEAD-09") || answer.code == QLatin1String("LEAD-01")) {
-                context.read<EKycStepTwoNotifier>().setRegisteredLead(phone, pid);
+                takeRegisteredLead(phone, pid);
                 setStepOneResponseModel(answer);
                 sessionToConfirmed_ = answer.data.sessionToConfirmed;
                 context.navigator().push(new EKycOtp(context, EKycOtp::kStepOne, answer.code));
             } else if (answer.code == QLatin1String("LEAD-02")) {
                 showLead02Dialog(context, answer.data.phoneDB);
             } else if (!answer.data.jwt.isEmpty()) {
-                context.read<EKycStepTwoNotifier>().setRegisteredLead(phone, pid);
+                takeRegisteredLead(phone, pid);
                 setStepOneResponseModel(answer);
                 sessionToConfirmed_ = answer.data.sessionToConfirmed;
                 AppData::instance().setValue(QStringLiteral("JWT"), answer.data.jwt);
@@ -128,6 +127,13 @@ QCoro::Task<void> EKycStepOneNotifier::callStepOne(BuildContext context, bool ch
     } catch (const std::exception& e) {
         reportCallFailure(e);
     }
+}
+
+void EKycStepOneNotifier::takeRegisteredLead(const QString& phone, const QString& pid) {
+    if (phone == leadPhone_ && pid == leadPid_) return;
+    leadPhone_ = phone;
+    leadPid_ = pid;
+    emit leadStarted();
 }
 
 void EKycStepOneNotifier::showLead02Dialog(const BuildContext& context, const QString& phoneDB) {

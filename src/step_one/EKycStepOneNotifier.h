@@ -13,7 +13,8 @@
 namespace ekyc {
 
 // The registration's shared store: phone number, identity-document number, partner code, cameras,
-// the last registration answer and the OTP session. Lives for the whole run.
+// the last registration answer and the OTP session. Lives for the whole run, and says when a
+// registration starts another lead.
 class EKycStepOneNotifier : public ChangeNotifier {
     Q_OBJECT
 public:
@@ -43,6 +44,13 @@ public:
 
     static bool isValidPhoneNumber(const QString& phone);
 
+signals:
+    // A registration has moved on with another phone or identity-document number than the last one:
+    // whatever a holder kept of the last lead is not this lead's. The same lead coming back says nothing.
+    void leadStarted();
+
+public:
+
     // Validates and starts the registration (not awaited).
     void onSubmit(const BuildContext& context);
     // Registers (or moves the record to the new phone number) and routes by the lead status.
@@ -55,6 +63,8 @@ private:
     void showLead02Dialog(const BuildContext& context, const QString& phoneDB);
     // False (after closing the OTP screen) when the re-send limit is passed.
     bool countResend(const BuildContext& context, const QPointer<Route>& otpScreen);
+    // The lead a registration moves on with; says leadStarted when it is another one.
+    void takeRegisteredLead(const QString& phone, const QString& pid);
 
     QString errorPhoneNumber_;
     QString phoneNumber_;
@@ -65,6 +75,8 @@ private:
     bool isLoading_ = false;
     StepOneResponseModel stepOneResponseModel_;
     QString sessionToConfirmed_;
+    QString leadPhone_;
+    QString leadPid_;
 };
 
 }  // namespace ekyc

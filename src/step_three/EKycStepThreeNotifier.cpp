@@ -41,6 +41,17 @@ void EKycStepThreeNotifier::setIsLoading(bool value) {
     notifyListeners();
 }
 
+void EKycStepThreeNotifier::forgetLead() {
+    for (SideState& state : sides_) {
+        state = SideState{};
+        state.lastUpload = ++uploads_;
+    }
+    busyUpload_ = 0;
+    isLoading_ = false;
+    captureFrontResponseModel_.reset();
+    notifyListeners();
+}
+
 void EKycStepThreeNotifier::setWeNDACameraImage(const CameraFrame&) { notifyListeners(); }
 
 void EKycStepThreeNotifier::setCaptured(CaptureSide s, const QImage& image) {

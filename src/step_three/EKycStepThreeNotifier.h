@@ -47,6 +47,9 @@ public:
     const QString& errorMessage(CaptureSide s) const { return side(s).errorMessage; }
 
     void setIsLoading(bool value);
+    // Another lead has started: no side is captured or refused, no front answer is kept, and uploads
+    // still running for the last lead are dropped when they answer.
+    void forgetLead();
     void setCapturedFrontImage(const QImage& image) { setCaptured(CaptureSide::front, image); }
     void clearCapturedFrontImage() { clearCaptured(CaptureSide::front); }
     void setIsCapturedFrontImage() { lowerCaptured(CaptureSide::front); }

@@ -124,12 +124,7 @@ void EKycStepTwoNotifier::clearData() {
     selectingAccountNumber_.clear();
 }
 
-void EKycStepTwoNotifier::setRegisteredLead(const QString& phone, const QString& pid) {
-    if (phone == leadPhone_ && pid == leadPid_) return;
-    leadPhone_ = phone;
-    leadPid_ = pid;
-    clearSearchWhenSelectPhoneNumber();
-}
+void EKycStepTwoNotifier::forgetLead() { clearSearchWhenSelectPhoneNumber(); }
 
 int EKycStepTwoNotifier::getCurrentSelectedAccountLength() const {
     for (const auto& chip : lstEKycStepTwoSelectButtonModel_) {

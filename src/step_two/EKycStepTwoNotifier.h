@@ -51,9 +51,9 @@ public:
     void setSelectedEKycStepTwoSelectButtonIndex(int index);
     void clearSearchWhenSelectPhoneNumber();
     void clearData();
-    // The lead a registration has just led on with. The choice, the tail and the offers belong to
-    // one lead: another phone or identity number starts without them; the same lead back finds them.
-    void setRegisteredLead(const QString& phone, const QString& pid);
+    // Another lead has started: the choice, the tail and the offers were the last lead's. (The same
+    // lead coming back finds them.)
+    void forgetLead();
     // The chosen chip's length; 0 when there is no such chip or its value is not a number.
     int getCurrentSelectedAccountLength() const;
 
@@ -90,8 +90,6 @@ private:
     // Counts changes of the choice (another mode, a cleared search): a search answer that comes
     // after one answers a question the customer no longer asks, and is dropped.
     int choiceChanges_ = 0;
-    QString leadPhone_;
-    QString leadPid_;
 };
 
 }  // namespace ekyc

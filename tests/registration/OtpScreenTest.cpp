@@ -180,6 +180,35 @@ TEST_F(OtpScreen, TheFourthResendClosesTheScreenWithoutSending) {
     EXPECT_EQ(otp().wrongOtpCount(), 0);
 }
 
+// The counts belong to the lead: re-sends spent on one lead's code are not another lead's.
+TEST_F(OtpScreen, AnotherLeadHasItsOwnResends) {
+    EKycOtp::setTickMsForTesting(2);
+    submitStepOne(uniquePhone(), uniquePid());
+    auto resend = [&](size_t sentBefore) {
+        auto* screen = qobject_cast<EKycOtp*>(top());
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(waitUntil([&] { return screen->isExpired() && !ToastHelper::isShowing(); }, kCountdownWait));
+        click(need("resend"));
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(kRegister).size() == sentBefore + 1; }));
+    };
+    for (size_t sent = 1; sent <= 3; ++sent) resend(sent);
+    confirmOtp(QString::fromLatin1(kTestOtp));
+    ASSERT_TRUE(waitForTop("EKycStepTwo"));
+    EXPECT_EQ(otp().resendOtpCount(), 3);
+
+    while (navigator().routes().size() > 1) navigator().pop();
+    ASSERT_TRUE(waitForTop("EKycStepOne"));
+    backend().reset();
+    replaceText(need("phoneField"), uniquePhone());
+    replaceText(need("idField"), uniquePid());
+    click(need("submit"));
+    ASSERT_TRUE(waitForTop("EKycOtp"));
+    EXPECT_EQ(otp().resendOtpCount(), 0);
+    resend(1);
+    EXPECT_EQ(top()->objectName(), "EKycOtp") << "the first re-send of this lead";
+    EXPECT_EQ(otp().resendOtpCount(), 1);
+}
+
 TEST_F(OtpScreen, AnExistingCustomerWithTheAppIsToldToUseIt) {
     // A bank customer: the OTP goes to the phone core banking holds (LEAD-09), shown in bold.
     submitStepOne(uniquePhone(), "048088009999");

@@ -1,0 +1,227 @@
+// Two leads in one run, registered on step one's page: what the customer of the second sees of step
+// four while its lead is being read, after the read fails and after it succeeds holds nothing that
+// the first lead entered or was told. The same lead coming back finds what it left.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QRegularExpression>
+
+#include "StepFourFixture.h"
+#include "app/StepRouter.h"
+#include "components/EKycEditText.h"
+#include "components/EKycFieldError.h"
+#include "components/EKycTextInput.h"
+#include "step_four/EKycStepFourPointOne.h"
+#include "step_four/EKycStepFourPointTwo.h"
+#include "step_four/components/checked_buttons/EKycCheckedButton.h"
+#include "step_four/components/checked_buttons/EKycCheckedButtons.h"
+#include "step_four/components/choose_branch/EKycChooseBranch.h"
+#include "step_three/EKycStepThreeNotifier.h"
+
+using namespace ekyc;
+using namespace ekyc::test;
+using nlohmann::json;
+
+namespace {
+
+const QString kReferrerName = QStringLiteral("Phạm Quốc Bảo");  // the local back end's referrer 2045
+
+// What the services page shows of a lead's entries and of what it was told.
+struct ServicesShown {
+    QString referrer, referrerName;
+    int cardAnswer = -1, virtualCardAnswer = -1;
+    bool deliveryShown = false;
+    QString securityAnswer;
+    QStringList errors;
+
+    bool operator==(const ServicesShown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ServicesShown& s) {
+    return out << "referrer '" << s.referrer.toStdString() << "' named '" << s.referrerName.toStdString()
+               << "', card " << s.cardAnswer << ", virtual card " << s.virtualCardAnswer << ", delivery "
+               << (s.deliveryShown ? "shown" : "hidden") << ", answer '" << s.securityAnswer.toStdString()
+               << "', errors [" << s.errors.join(" | ").toStdString() << "]";
+}
+
+class AnotherLead : public StepFourFixture {
+protected:
+    // From wherever the customer is, back on step one: `phone` and `pid` registered and confirmed.
+    void registerLead(const QString& phone, const QString& pid) {
+        while (navigator().routes().size() > 1) navigator().pop();
+        ASSERT_TRUE(waitForTop("EKycStepOne"));
+        replaceText(need("phoneField"), phone);
+        replaceText(need("idField"), pid);
+        click(need("submit"));
+        // An identity number registered with another phone asks first whether the phone changes.
+        ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName().contains(QRegularExpression("EKycOtp|lead_02")); }));
+        if (top()->objectName() == "alert_dialog_lead_02") click(need<QAbstractButton>("action0"));  // "Sử dụng SĐT mới"
+        ASSERT_TRUE(waitForTop("EKycOtp"));
+        confirmOtp(QString::fromLatin1(kTestOtp));
+        ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() != "EKycOtp"; }));
+        backend().reset();
+    }
+    // The page the router opens for a lead resumed there; its load may still run.
+    QWidget* openPage(StepScreen screen) {
+        navigator().push(createStepScreen(context(), {screen, {}}));
+        QApplication::processEvents();
+        return top();
+    }
+    void choose(const QString& row, int index) { tap(need<EKycCheckedButtons>(row)->buttons().at(size_t(index))); }
+    int selected(const QString& row) {
+        auto* buttons = find<EKycCheckedButtons>(row);
+        return buttons ? buttons->selectedIndex() : -1;
+    }
+    QString shownText(const QString& name) {
+        auto* label = find<QLabel>(name);
+        return label ? label->text() : QString();
+    }
+    QString fieldText(const QString& name) {
+        auto* field = find<EKycEditText>(name);
+        return field ? field->text() : QString();
+    }
+
+    ServicesShown servicesShown() {
+        QApplication::processEvents();
+        auto* page = qobject_cast<EKycStepFourPointTwo*>(top());
+        EXPECT_TRUE(page);
+        ServicesShown s;
+        if (!page) return s;
+        s.referrer = fieldText("referrer");
+        s.referrerName = shownText("referrerName");
+        s.cardAnswer = selected("cardQuestion");
+        s.virtualCardAnswer = selected("virtualCardChoice");
+        s.deliveryShown = find("delivery") != nullptr;
+        s.securityAnswer = fieldText("securityAnswer");
+        for (const char* name : {"cardError", "virtualCardError", "answerError"})
+            if (!shownText(name).isEmpty()) s.errors << shownText(name);
+        for (const char* name : {"userName", "email", "referrer"})
+            if (auto* field = find<EKycEditText>(name); field && field->shownError().value_or("") != "")
+                s.errors << QString::fromLatin1(name) + ": " + *field->shownError();
+        if (auto* error = find<EKycFieldError>("referrerError"); error && error->showsError())
+            s.errors << "referrer: " + error->text();
+        if (page->branchChooser()->isVisible() && page->branchChooser()->isErrorShown()) s.errors << "branch";
+        return s;
+    }
+};
+
+TEST_F(AnotherLead, SeesNothingOfTheLastLeadsServicesWhileItsOwnLoadRunsAfterItFailsOrOnceItCame) {
+    // Lead A answers the questions, asks for its referrer and is told what is missing.
+    registerLead(uniquePhone(), uniquePid());
+    openPage(StepScreen::stepFourPointTwo);
+    ASSERT_TRUE(waitUntil([&] { return four().isFourPointTwoLoaded() && !four().isListCardsLoading(); }));
+    choose("cardQuestion", 0);
+    choose("virtualCardChoice", 0);
+    choose("deliveryChoice", 1);
+    enter(need<EKycEditText>("referrer")->input(), "2045");
+    clearFocusIn(top());
+    ASSERT_TRUE(waitUntil([&] { return shownText("referrerName") == kReferrerName; }));
+    tap(need("submit"));
+    const ServicesShown leadA = servicesShown();
+    ASSERT_EQ(leadA.referrer, "2045");
+    ASSERT_EQ(leadA.cardAnswer, 0);
+    ASSERT_TRUE(leadA.deliveryShown);
+    ASSERT_GE(leadA.errors.size(), 3) << leadA;
+    shot("step_four_services_first_lead");
+
+    // Lead B: its page while its lead is read, once the read failed, and once a read succeeded.
+    const QString phoneB = uniquePhone(), pidB = uniquePid();
+    registerLead(phoneB, pidB);
+    const json leadB = answerOf(kLeadPath42);
+    const ServicesShown blank;
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "the read fails" : "the read succeeds");
+        if (fails) script("GET", kLeadPath42, json(""), 503, 1, 1500);
+        else script("GET", kLeadPath42, leadB, 200, 1, 1500);
+        openPage(StepScreen::stepFourPointTwo);
+        ASSERT_TRUE(four().isFourPointTwoLoading());
+        EXPECT_EQ(servicesShown(), blank) << "while the lead is read";
+        if (fails) shot("step_four_services_another_lead_loading");
+
+        ASSERT_TRUE(waitUntil([&] { return !four().isFourPointTwoLoading() && !four().isListCardsLoading(); },
+                              std::chrono::seconds(10)));
+        EXPECT_EQ(four().fourPointTwoLoadFailed(), fails);
+        ServicesShown after = servicesShown();
+        if (!fails) {
+            // The second lead's own answer: no referrer, no card answer yet.
+            EXPECT_EQ(after.errors.filter("email").size(), 1) << "the e-mail rule of its own lead";
+            after.errors.clear();
+        }
+        EXPECT_EQ(after, blank);
+        if (fails) shot("step_four_services_another_lead_failed");
+        navigator().pop();
+    }
+
+    // Lead B back on step one, as itself: what it entered is still there while its lead is read.
+    openPage(StepScreen::stepFourPointTwo);
+    ASSERT_TRUE(waitUntil([&] { return four().isFourPointTwoLoaded() && !four().isFourPointTwoLoading(); }));
+    enter(need<EKycEditText>("referrer")->input(), "2045");
+    clearFocusIn(top());
+    ASSERT_TRUE(waitUntil([&] { return shownText("referrerName") == kReferrerName; }));
+    registerLead(phoneB, pidB);
+    script("GET", kLeadPath42, leadB, 200, 1, 1500);
+    openPage(StepScreen::stepFourPointTwo);
+    ASSERT_TRUE(four().isFourPointTwoLoading());
+    const ServicesShown back = servicesShown();
+    EXPECT_EQ(back.referrer, "2045");
+    EXPECT_EQ(back.referrerName, kReferrerName);
+    ASSERT_TRUE(waitUntil([&] { return !four().isFourPointTwoLoading(); }, std::chrono::seconds(10)));
+}
+
+TEST_F(AnotherLead, SeesNoMarkOfTheLastLeadsPersonalDetails) {
+    // Lead A, without a gender, is told to give one and says its current address is another one.
+    registerLead(uniquePhone(), uniquePid());
+    scriptLead(kLeadPath41, {{"gender", ""}});
+    openPage(StepScreen::stepFourPointOne);
+    ASSERT_TRUE(waitUntil([&] { return four().isFourPointOneLoaded(); }));
+    tap(need("useResidential"));
+    tap(need("submit"));
+    ASSERT_TRUE(need("genderError"));
+    ASSERT_TRUE(need("currentAddress"));
+
+    // Lead B has a gender and lives at its permanent address.
+    registerLead(uniquePhone(), uniquePid());
+    json leadB = answerOf(kLeadPath41);
+    leadB["data"]["gender"] = "0";
+    leadB["data"]["isUseCurAddress"] = true;
+    script("GET", kLeadPath41, leadB, 200, 1, 1500);
+    openPage(StepScreen::stepFourPointOne);
+    ASSERT_TRUE(four().isFourPointOneLoading());
+    QApplication::processEvents();
+    EXPECT_FALSE(find("genderError")) << "while the lead is read";
+    EXPECT_EQ(selected("gender"), -1);
+    EXPECT_FALSE(find("currentAddress"));
+    shot("step_four_personal_details_another_lead_loading");
+    ASSERT_TRUE(waitUntil([&] { return four().isFourPointOneLoaded(); }, std::chrono::seconds(10)));
+    QApplication::processEvents();
+    EXPECT_FALSE(find("genderError"));
+    EXPECT_EQ(selected("gender"), 0);
+    EXPECT_FALSE(find("currentAddress"));
+}
+
+// The identity document's pictures, refusals and answer are the lead's: another lead starts without
+// them, the same lead back keeps them.
+TEST_F(AnotherLead, StartsWithoutTheLastLeadsDocumentPictures) {
+    const QString phone = uniquePhone(), pid = uniquePid();
+    registerLead(phone, pid);
+    auto& capture = holder<EKycStepThreeNotifier>();
+    QImage crop(QSize(40, 30), QImage::Format_RGBA8888);
+    crop.fill(Qt::gray);
+    auto leaveCaptures = [&] {
+        capture.setCapturedFrontImage(crop);
+        capture.setIsCaptureBackCameraError(true);
+        capture.setCaptureBackCameraErrorMessage(QStringLiteral("Ảnh bị lóa sáng"));
+    };
+    leaveCaptures();
+    registerLead(phone, pid);
+    EXPECT_TRUE(capture.isCapturedFrontImage()) << "the same lead";
+    EXPECT_TRUE(capture.isCaptureBackCameraError());
+
+    registerLead(uniquePhone(), pid);
+    EXPECT_FALSE(capture.isCapturedFrontImage()) << "another phone number";
+    EXPECT_TRUE(capture.capturedFrontImage().isNull());
+    EXPECT_FALSE(capture.isCaptureBackCameraError());
+    EXPECT_EQ(capture.captureBackCameraErrorMessage(), "");
+    EXPECT_FALSE(capture.captureFrontResponseModel().has_value());
+}
+
+}  // namespace
