@@ -70,14 +70,25 @@ void EKycStepTwoNotifier::initTailNumberTypeDropDownButtonList() {
                         {3, QStringLiteral("13 đến 15 số"), QStringLiteral("13-15")}};
 }
 
+void EKycStepTwoNotifier::queryChanged() {
+    ++queryChanges_;
+    isLoading_ = false;
+}
+
 void EKycStepTwoNotifier::setSpecialNumberType(const QString& mode) {
-    if (mode != specialNumberType_) ++choiceChanges_;
+    if (mode != specialNumberType_) queryChanged();
     specialNumberType_ = mode;
     notifyListeners();
 }
 
+void EKycStepTwoNotifier::setTailNumber(const QString& tail) {
+    if (tail != tailNumber_) queryChanged();
+    tailNumber_ = tail;
+}
+
 void EKycStepTwoNotifier::setSelectedTailNumberType(int index) {
     if (index < 0 || index > 3) return;
+    if (index != selectedTailNumberType_) queryChanged();
     selectedTailNumberType_ = index;
     notifyListeners();
 }
@@ -103,7 +114,7 @@ void EKycStepTwoNotifier::setSelectedEKycStepTwoSelectButtonIndex(int index) {
 }
 
 void EKycStepTwoNotifier::resetSearch() {
-    ++choiceChanges_;
+    queryChanged();
     specialNumberType_ = kPhoneNumberType;
     tailNumber_.clear();
     selectedTailNumberType_ = 0;
@@ -146,7 +157,7 @@ int EKycStepTwoNotifier::rangeIndexForLength(int length) {
 
 void EKycStepTwoNotifier::onTailNumberChanged(const QString& text) {
     setTailNumber(text);
-    setSelectedTailNumberType(rangeIndexForLength(int(text.size())));
+    setSelectedTailNumberType(rangeIndexForLength(int(text.size())));  // notifies
 }
 
 std::optional<double> EKycStepTwoNotifier::readFee(const QString& fee) {
@@ -174,9 +185,12 @@ void EKycStepTwoNotifier::takeSearchAnswer(const SearchSpecialAccountResponseMod
 
 QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(BuildContext context) {
     QPointer<EKycStepTwoNotifier> self(this);
+    // The question this search answers; once it changes, the answer is for nobody and the busy state
+    // has been lowered already.
+    const int asked = queryChanges_;
     setIsLoading(true);
-    const ScopeExit idle([self] {
-        if (self) self->setIsLoading(false);
+    const ScopeExit idle([self, asked] {
+        if (self && asked == self->queryChanges_) self->setIsLoading(false);
     });
     lstEKycAccountListModel_.clear();
     lstEKycStepTwoSelectButtonModel_.clear();
@@ -187,7 +201,7 @@ QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(BuildContext context
             QCoro::Task<SelectAccountResponseModel> request =
                 whileShown(context, [&] { return StepTwoApi().selectSpecialAccount(phone, true); });
             const SelectAccountResponseModel answer = co_await std::move(request);
-            if (!self) co_return;
+            if (!self || asked != queryChanges_) co_return;
             if (answer.status == kSuccess) {
                 sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("Phonenumber"), QStringLiteral("10"));
                 navigateStep(context);
@@ -196,11 +210,10 @@ QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(BuildContext context
             if (tailNumberTypes_.empty()) initTailNumberTypeDropDownButtonList();
             const QString range = tailNumberTypes_.at(size_t(selectedTailNumberType_)).value;
             const SearchSpecialAccountRequestModel body{range, tailNumber_, false};
-            const int choice = choiceChanges_;
             QCoro::Task<SearchSpecialAccountResponseModel> request =
                 whileShown(context, [&] { return StepTwoApi().searchSpecialAccount(body); });
             const SearchSpecialAccountResponseModel answer = co_await std::move(request);
-            if (!self || choice != choiceChanges_) co_return;
+            if (!self || asked != queryChanges_) co_return;
             if (answer.status == kSuccess) {
                 sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("esodep"), range);
                 takeSearchAnswer(answer, body.isPhone);
@@ -208,7 +221,7 @@ QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(BuildContext context
             notifyListeners();
         }
     } catch (const std::exception& e) {
-        reportCallFailure(e);
+        if (self && asked == self->queryChanges_) reportCallFailure(e);
     }
 }
 

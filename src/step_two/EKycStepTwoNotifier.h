@@ -42,7 +42,7 @@ public:
     void setLastStep(const QString& lastStep);
     void initTailNumberTypeDropDownButtonList();
     void setSpecialNumberType(const QString& mode);
-    void setTailNumber(const QString& tail) { tailNumber_ = tail; }
+    void setTailNumber(const QString& tail);
     // Ignored outside the four ranges.
     void setSelectedTailNumberType(int index);
     void setIsLoading(bool value);
@@ -73,6 +73,9 @@ public:
 private:
     // Back to phone-number mode with no tail, chips or rows.
     void resetSearch();
+    // The choice, the tail or the range now asks another question: a search still running answers
+    // the old one, so its answer will be dropped and the page is no longer busy with it.
+    void queryChanged();
     void takeSearchAnswer(const SearchSpecialAccountResponseModel& answer, bool isPhone);
 
     QString lastStep_;
@@ -87,9 +90,9 @@ private:
     std::vector<EKycStepTwoSelectButtonModel> lstEKycStepTwoSelectButtonModel_;
     QString selectingAccountNumber_;
 
-    // Counts changes of the choice (another mode, a cleared search): a search answer that comes
-    // after one answers a question the customer no longer asks, and is dropped.
-    int choiceChanges_ = 0;
+    // Counts changes of what is asked (the choice, the tail, the range, a cleared search): a search
+    // answer that comes after one answers a question the customer no longer asks, and is dropped.
+    int queryChanges_ = 0;
 };
 
 }  // namespace ekyc

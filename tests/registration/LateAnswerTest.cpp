@@ -5,6 +5,8 @@
 
 #include "ekyc_otp/EKycOTPNotifier.h"
 #include "helpers/app_data.h"
+#include "components/EKycButtonAction.h"
+#include "components/EKycDropdownButton.h"
 #include "components/EKycRadio.h"
 #include "components/EKycTextInput.h"
 #include "step_two/EKycStepTwoNotifier.h"
@@ -97,40 +99,68 @@ TEST_F(LateAnswer, AnAccountSelectionAnsweredAfterLeavingStepTwoOpensNothing) {
     EXPECT_TRUE(eventNames().isEmpty()) << eventNames().join(' ').toStdString();
 }
 
-TEST_F(LateAnswer, ATailSearchAnsweredAfterTheChoiceChangedOffersNothing) {
+// An answer is for the question asked: the choice, the tail and the length range as they stood when
+// the search was sent. Changing any of them while it runs frees the page at once, and the answer, when
+// it comes, offers nothing.
+TEST_F(LateAnswer, ATailSearchAnsweredAfterTheQuestionChangedOffersNothingAndKeepsNothingBusy) {
     const QString phone = uniquePhone();
     reachStepTwo(phone, uniquePid());
     auto& stepTwo = holder<EKycStepTwoNotifier>();
     const std::string offers =
         envelope(kSearch, "SUCCESS", "00", "Thành công",
                  {{"vip3", {{{"account", "368"}, {"onlineFeeAmount", "0"}, {"offlineFeeAmount", "0"}}}}});
-    // The customer leaves the tail for the phone number while the search runs; then, in the first
-    // round, comes back to the tail before the answer.
-    for (const bool backToTail : {true, false}) {
-        SCOPED_TRACE(backToTail ? "phone, then tail again" : "phone");
+    auto answersPrinted = [&] { return console->lines().filter("API_RESPONSE: ").size(); };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool tailMode;
+        const char* tail;
+    } cases[] = {
+        {"the phone number chosen", [&] { click(need("radioPhone")); }, false, ""},
+        {"the phone number, then the tail again", [&] { click(need("radioPhone")); click(need("radioTail")); }, true, ""},
+        {"the tail typed on", [&] { typeInto(need("tailField"), "99"); }, true, "6899"},
+        {"another length range", [&] {
+             auto* range = need<EKycDropDownButton>("range");
+             click(range);
+             ASSERT_TRUE(waitUntil([&] { return range->menu() != nullptr; }));
+             QTest::mouseClick(range->menu(), Qt::LeftButton, {}, range->itemRect(2).center());
+         }, true, "68"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!stepTwo.isTailMode()) click(need("radioTail"));
         backend().scriptAnswer({{"path", "/" + kSearch}, {"delayMs", kLateMs}, {"body", offers}});
         replaceText(need("tailField"), "68");
         click(need("search"));
         ASSERT_TRUE(waitUntil([&] { return stepTwo.isLoading(); }));
+        const auto printedBefore = answersPrinted();
         events.clear();
-        click(need("radioPhone"));
-        if (backToTail) click(need("radioTail"));
-        ASSERT_TRUE(stepTwo.isLoading()) << "the choice changed before the answer came";
+        c.change();
+        QApplication::processEvents();
+        EXPECT_FALSE(stepTwo.isLoading()) << "nothing runs for the question now asked";
+        EXPECT_FALSE(need<EKycButtonAction>("search")->loading());
 
-        ASSERT_TRUE(waitUntil([&] { return !stepTwo.isLoading(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(waitUntil([&] { return answersPrinted() > printedBefore; }, std::chrono::seconds(10)))
+            << "the answer to the first question comes";
         ASSERT_EQ(requestsTo(kSearch).size(), 1u);
         QApplication::processEvents();
-        EXPECT_EQ(stepTwo.isTailMode(), backToTail);
-        EXPECT_EQ(need<EKycRadio>("radioPhone")->isChecked(), !backToTail);
-        EXPECT_EQ(need<EKycTextInput>("tailField")->text(), "");
+        EXPECT_FALSE(stepTwo.isLoading());
+        EXPECT_EQ(stepTwo.isTailMode(), c.tailMode);
+        EXPECT_EQ(need<EKycRadio>("radioPhone")->isChecked(), !c.tailMode);
+        EXPECT_EQ(need<EKycTextInput>("tailField")->text().toStdString(), c.tail);
         EXPECT_TRUE(stepTwo.lstEKycAccountListModel().empty());
         EXPECT_TRUE(stepTwo.lstEKycStepTwoSelectButtonModel().empty());
         EXPECT_FALSE(find("chip0"));
-        EXPECT_FALSE(find("accountTable")) << "no offers under a choice they do not answer";
+        EXPECT_FALSE(find("accountTable")) << "no offers under a question they do not answer";
         EXPECT_TRUE(eventNames().isEmpty()) << eventNames().join(' ').toStdString();
         backend().reset();
     }
     shot("step_two_late_search_dropped");
+    // The question asked again is answered.
+    backend().scriptAnswer({{"path", "/" + kSearch}, {"body", offers}});
+    click(need("search"));
+    EXPECT_TRUE(waitUntil([&] { return find("chip0") != nullptr; }));
+    click(need("radioPhone"));
 
     // "Tiếp tục" under the phone choice offers the phone number itself.
     click(need("search"));
