@@ -182,6 +182,9 @@ void EKycStepFourNotifier::takeLead42(const LeadInfoResponseModel& answer) {
     copyAll(request, data, kLeadTo42);
     copyAll(request, data, kLeadFlagsTo42);
     request.daoCode = referrerCode(data);
+    // The e-mail typed on this page is sent as the online-banking one (with `email` empty), so a lead
+    // that comes back holds it there.
+    if (request.email.isEmpty()) request.email = data.emailRegisterZuv;
     if (data.isUseCurAddress) copyAll(request, data, kDeliveryFromResidential);
     else copyAll(request, data, kDeliveryFromCurrent);
     // Without a user name of their own the customer is offered the phone number.
@@ -248,6 +251,9 @@ QCoro::Task<void> EKycStepFourNotifier::getListCards(BuildContext context) {
     const int generation = ++run.generation;
     run.running = true;
     run.failed = false;
+    // The offers of an earlier read go now: the lead's card is then checked against this read's offers
+    // only, and a read that fails leaves none to pick.
+    listCards_.clear();
     notifyListeners();
     bool failed = false;
     const ScopeExit ended([self, &run, generation, &failed] {

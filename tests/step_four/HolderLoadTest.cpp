@@ -220,36 +220,57 @@ TEST_F(HolderLoadTest, ServicesDataFollowTheLeadsAnswers) {
     }
 }
 
+// Each row starts from a holder that holds nothing of an earlier row (as for another lead). A row of a
+// second visit plays its first visit before: that visit's offers, then the lead with the same card.
 TEST_F(HolderLoadTest, TheLeadsCardStaysWhileOfferedAndOtherwiseTheFirstOfferIsTakenWhicheverAnswerComesLast) {
     const json cardsAnswer = answerOf(kCardsPath);
     json withoutNapas = cardsAnswer;
     withoutNapas["data"]["cards"].erase(2);  // VISA_DEBIT_CLASSIC and VISA_DEBIT_PLATINUM only
     json none = cardsAnswer;
     none["data"]["cards"] = json::array();
+    enum class Offers { beforeTheLead, afterTheLead, failing };
     const struct {
         const char* what;
+        const json* firstVisitOffers;  // none: the first visit
         const char* leadCard;
-        bool offersFirst;
+        Offers order;
         const json& offers;
         const char* expected;
     } cases[] = {
-        {"offers, then a lead without a card", "", true, cardsAnswer, "VISA_DEBIT_CLASSIC"},
-        {"a lead without a card, then offers", "", false, cardsAnswer, "VISA_DEBIT_CLASSIC"},
-        {"offers, then a lead with its card", "NAPAS_DEBIT", true, cardsAnswer, "NAPAS_DEBIT"},
-        {"a lead with its card, then offers", "NAPAS_DEBIT", false, cardsAnswer, "NAPAS_DEBIT"},
-        {"offers, then a lead with a card offered no more", "NAPAS_DEBIT", true, withoutNapas, "VISA_DEBIT_CLASSIC"},
-        {"a lead with a card offered no more, then offers", "NAPAS_DEBIT", false, withoutNapas, "VISA_DEBIT_CLASSIC"},
-        {"no offers at all", "", true, none, ""},
+        {"offers, then a lead without a card", nullptr, "", Offers::beforeTheLead, cardsAnswer, "VISA_DEBIT_CLASSIC"},
+        {"a lead without a card, then offers", nullptr, "", Offers::afterTheLead, cardsAnswer, "VISA_DEBIT_CLASSIC"},
+        {"offers, then a lead with its card", nullptr, "NAPAS_DEBIT", Offers::beforeTheLead, cardsAnswer, "NAPAS_DEBIT"},
+        {"a lead with its card, then offers", nullptr, "NAPAS_DEBIT", Offers::afterTheLead, cardsAnswer, "NAPAS_DEBIT"},
+        {"offers, then a lead with a card offered no more", nullptr, "NAPAS_DEBIT", Offers::beforeTheLead, withoutNapas,
+         "VISA_DEBIT_CLASSIC"},
+        {"a lead with a card offered no more, then offers", nullptr, "NAPAS_DEBIT", Offers::afterTheLead, withoutNapas,
+         "VISA_DEBIT_CLASSIC"},
+        {"no offers at all", nullptr, "", Offers::beforeTheLead, none, ""},
+        {"a second visit: the lead, then offers that hold its card again", &withoutNapas, "NAPAS_DEBIT",
+         Offers::afterTheLead, cardsAnswer, "NAPAS_DEBIT"},
+        {"a second visit whose offers fail", &cardsAnswer, "NAPAS_DEBIT", Offers::failing, none, "NAPAS_DEBIT"},
+    };
+    // The screen asks for both at once: offers that answer after the lead were asked before it answered.
+    auto visit = [&](const json& offers, const char* leadCard, Offers order) {
+        if (order == Offers::failing) scriptText("GET", kCardsPath, "", 500);
+        else script("GET", kCardsPath, offers, 200, 1, order == Offers::afterTheLead ? 2000 : 0);
+        QCoro::Task<void> offersRead = four().getListCards();
+        if (order == Offers::beforeTheLead) await(std::move(offersRead));
+        scriptLead(kLeadPath42, {{"cardRegister", leadCard}});
+        load42();
+        if (order == Offers::afterTheLead) {
+            ASSERT_TRUE(four().isListCardsLoading()) << "the offers come after the lead";
+        }
+        if (order != Offers::beforeTheLead) await(std::move(offersRead));
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        script("GET", kCardsPath, c.offers);
-        if (c.offersFirst) await(four().getListCards());
-        scriptLead(kLeadPath42, {{"cardRegister", c.leadCard}});
-        load42();
-        if (!c.offersFirst) await(four().getListCards());
+        four().forgetLead();
+        if (c.firstVisitOffers) visit(*c.firstVisitOffers, c.leadCard, Offers::beforeTheLead);
+        visit(c.offers, c.leadCard, c.order);
         EXPECT_EQ(four().fourPointTwoRequestModel().cardRegister.toStdString(), c.expected);
         EXPECT_EQ(four().listCards().size(), c.offers["data"]["cards"].size());
+        EXPECT_EQ(four().listCardsLoadFailed(), c.order == Offers::failing);
     }
 }
 
