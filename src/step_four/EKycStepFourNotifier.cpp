@@ -59,6 +59,12 @@ int EKycStepFourNotifier::purposeIndexOf(const QString& uses) {
     return 0;
 }
 
+int EKycStepFourNotifier::genderIndexOf(const QString& gender) {
+    if (gender == QLatin1String("0")) return 0;
+    if (gender == QLatin1String("1")) return 1;
+    return -1;
+}
+
 void EKycStepFourNotifier::forgetLead() {
     static_cast<StepFourLeadState&>(*this) = StepFourLeadState{};
     // A load or lookup still running for the last lead is no longer the newest of its kind.

@@ -148,6 +148,9 @@ public:
     // dropped when they answer.
     void forgetLead();
 
+    // The gender choice a code stands for: 0 or 1 for the two choices, -1 for anything else (none).
+    static int genderIndexOf(const QString& gender);
+
     // Setters: each stores its value and notifies (setDaoNumber does not notify); the clearing
     // ones take no argument.
     void setIsLoading(bool value);

@@ -302,8 +302,7 @@ void EKycStepFourPointOne::refresh() {
     int gender = -1, usPerson = -1;
     if (loaded) {
         const FourPointOneRequestModel& request = notifier.fourPointOneRequestModel();
-        if (request.gender == QLatin1String("0")) gender = 0;
-        else if (request.gender == QLatin1String("1")) gender = 1;
+        gender = EKycStepFourNotifier::genderIndexOf(request.gender);
         usPerson = request.isUSCitizen ? 1 : 0;
     }
     gender_->setSelectedIndex(gender);

@@ -32,7 +32,8 @@ bool EKycStepFourNotifier::validateFourPointOne() {
     if (!fourPointOneRequestModel_) return false;
     const Request41& request = *fourPointOneRequestModel_;
     bool valid = true;
-    if (request.gender.isEmpty()) {
+    // A gender the page cannot show as chosen is no answer.
+    if (genderIndexOf(request.gender) < 0) {
         errorGender_ = true;
         notifyListeners();
         valid = false;

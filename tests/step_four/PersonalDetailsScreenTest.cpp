@@ -171,6 +171,40 @@ TEST_F(PersonalDetailsScreen, ALeadWithoutGenderOrAddressShowsNothingChosenAndTh
     EXPECT_TRUE(showsWhiteBorder(detail));
 }
 
+// What the page shows decides: a gender that is neither choice counts as none.
+TEST_F(PersonalDetailsScreen, AGenderOutsideTheTwoChoicesIsAskedFor) {
+    signIn();
+    passCapture();
+    const struct {
+        const char* gender;
+        int shown;
+        bool asked;
+    } cases[] = {{"", -1, true}, {"M", -1, true}, {"1", 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gender);
+        four().forgetLead();  // each row as a lead of its own: the mark of the row before stays for its lead
+        backend().reset();
+        scriptLead(kLeadPath41, {{"gender", c.gender}});
+        open();
+        EXPECT_EQ(checkedOf("gender"), c.shown);
+        EXPECT_FALSE(find("genderError"));
+        submit();
+        if (c.asked) {
+            EXPECT_TRUE(need("genderError"));
+            ASSERT_TRUE(waitUntil([&] { return !toasts.empty(); }));
+            EXPECT_EQ(toasts.back(), (Toast{"Vui lòng nhập đầy đủ thông tin", true}));
+            EXPECT_TRUE(bodiesSentTo(kSubmit41Path).empty());
+            navigator().pop();
+        } else {
+            ASSERT_TRUE(waitForTop("EKycStepFourPointTwo"));
+            const auto sent = bodiesSentTo(kSubmit41Path);
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent.front()["gender"], "1");
+        }
+        toasts.clear();
+    }
+}
+
 // Every purpose reads whole, in the list and once chosen; the domestic and the international ones
 // differ on screen, and the request carries the chosen purpose's code.
 TEST_F(PersonalDetailsScreen, EachPurposeShowsWholeAndGoesIntoTheRequestAsItsCode) {
