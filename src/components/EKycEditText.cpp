@@ -29,8 +29,8 @@ EKycEditText::EKycEditText(const QString& initialText, EKycEditTextParams params
         column->addSpacing(8);
     }
 
-    input_->setMaxLength(params_.maxLength);
-    input_->setText(initialText);
+    input_->setTypingLimit(params_.maxLength);
+    input_->showText(initialText);
     input_->setEnabled(params_.enabled);
     if (params_.hintText) input_->setPlaceholderText(*params_.hintText);
     input_->setKeyboardType(params_.currentTextInputType.value_or(EKycKeyboardType::text));

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QValidator>
 
 #include "components/EKycColors.h"
 #include "components/EKycFieldError.h"
@@ -47,6 +48,33 @@ Qt::InputMethodHints hintsFor(EKycKeyboardType type) {
 
 }  // namespace
 
+// QLineEdit's own maximum length would also cut a text the program sets; this limit applies to edits
+// only. It sees each edit's result with the length the box held before it.
+class EKycTextInput::TypingLimit : public QValidator {
+public:
+    TypingLimit(int limit, EKycTextInput* box) : QValidator(box), limit_(limit), box_(box), held_(box->text().size()) {
+        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { held_ = text.size(); });
+    }
+
+    State validate(QString& input, int& pos) const override {
+        if (box_->showingProgramText_) return Acceptable;
+        const qsizetype room = std::max<qsizetype>(limit_, held_);
+        if (input.size() <= room) return Acceptable;
+        // The edit inserted just before the cursor: keep of it what fits, never half a character.
+        qsizetype excess = input.size() - room;
+        if (pos - excess > 0 && input.at(pos - excess).isLowSurrogate()) ++excess;
+        if (excess > pos) return Invalid;
+        input.remove(pos - excess, excess);
+        pos -= int(excess);
+        return Acceptable;
+    }
+
+private:
+    int limit_;
+    EKycTextInput* box_;
+    qsizetype held_;
+};
+
 EKycTextInput::EKycTextInput(QWidget* parent) : QLineEdit(parent) {
     setStyle(TextInputStyle::instance());
     setFrame(false);
@@ -73,8 +101,12 @@ void EKycTextInput::setKeyboardType(EKycKeyboardType type) { setInputMethodHints
 
 void EKycTextInput::showText(const QString& text) {
     if (composing_ || this->text() == text) return;
+    showingProgramText_ = true;
     setText(text);
+    showingProgramText_ = false;
 }
+
+void EKycTextInput::setTypingLimit(int limit) { setValidator(new TypingLimit(limit, this)); }
 
 void EKycTextInput::inputMethodEvent(QInputMethodEvent* event) {
     composing_ = !event->preeditString().isEmpty();

@@ -26,8 +26,13 @@ public:
     bool hasErrorBorder() const;
 
     // Shows a state holder's text: only when it differs from what the box holds, and never while an
-    // input method is composing in the box (that would throw the composition away).
+    // input method is composing in the box (that would throw the composition away). The text is held
+    // whole, whatever the typing limit.
     void showText(const QString& text);
+    // What the customer types, pastes or composes may not make the text longer than `limit` characters
+    // (an insertion is cut to what still fits); a longer text the program showed stays whole and may be
+    // shortened.
+    void setTypingLimit(int limit);
     // True while an input method's pre-edit text is in the box.
     bool isComposing() const { return composing_; }
 
@@ -51,7 +56,10 @@ private:
     void removeErrorLine(EKycFieldError* line);
     void errorLinesChanged() { update(); }
 
+    class TypingLimit;
+
     QList<QPointer<EKycFieldError>> errorLines_;
+    bool showingProgramText_ = false;
     bool everFocused_ = false;
     bool composing_ = false;
     std::function<void()> onFocusLost_;

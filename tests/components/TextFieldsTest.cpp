@@ -135,6 +135,36 @@ TEST(EKycEditText, LengthIsCappedAtMaxLength) {
     }
 }
 
+// The limit is the customer's: a longer text from the holder shows whole and can be shortened, while
+// what is typed, pasted or composed past the limit is refused or cut to fit.
+TEST(EKycEditText, TheLimitStopsTypingNotAShownText) {
+    QString last;
+    EKycEditText field(QStringLiteral("123456789012"), {.maxLength = 10, .callback = [&](const QString& t) { last = t; }});
+    field.show();
+    EKycTextInput* input = field.input();
+    EXPECT_EQ(field.text(), "123456789012");
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_End);
+    QTest::keyClick(input, Qt::Key_X);
+    EXPECT_EQ(field.text(), "123456789012");
+    QTest::keyClick(input, Qt::Key_Backspace);
+    EXPECT_EQ(field.text(), "12345678901");
+    EXPECT_EQ(last, "12345678901");
+    QTest::keyClick(input, Qt::Key_X);
+    EXPECT_EQ(field.text(), "12345678901") << "still over the limit: nothing more is typed";
+
+    input->selectAll();
+    QTest::keyClicks(input, QStringLiteral("ab"));
+    EXPECT_EQ(field.text(), "ab");
+    input->setCursorPosition(1);
+    commit(input, QStringLiteral("ếếếếếếếếếếếế"));
+    EXPECT_EQ(field.text(), QStringLiteral("aếếếếếếếếb")) << "a commit cut to what fits, where it goes";
+    EXPECT_EQ(input->cursorPosition(), 9);
+
+    field.setText(QStringLiteral("một địa chỉ dài hơn giới hạn"));
+    EXPECT_EQ(field.text(), QStringLiteral("một địa chỉ dài hơn giới hạn"));
+}
+
 TEST(EKycEditText, TheKeyboardTypeBecomesInputHints) {
     EKycEditText numeric(QString(), {.currentTextInputType = EKycKeyboardType::number});
     EXPECT_TRUE(numeric.input()->inputMethodHints() & Qt::ImhDigitsOnly);
