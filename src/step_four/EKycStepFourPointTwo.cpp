@@ -409,6 +409,9 @@ void EKycStepFourPointTwo::buildReferrerSection() {
                                                         .maxLength = 10,
                                                         .callback = [this](const QString& text) { holder().setDaoNumber(text); },
                                                         .onEditTextLostFocus = [this] {
+                                                            // Nothing is looked up for entries on their way (the
+                                                            // next page taking the focus included).
+                                                            if (holder().isLoading()) return;
                                                             // The lookup acts for this page: it is dropped once the page is gone.
                                                             QPointer<EKycStepFourPointTwo> self(this);
                                                             referrerLookup_.run([self] {
@@ -435,7 +438,11 @@ void EKycStepFourPointTwo::buildReferrerSection() {
     submit_ = new EKycButtonAction(QStringLiteral("Tiếp tục"), false, false, [this] {
         clearFocusIn(this);
         EKycStepFourNotifier& four = holder();
-        if (four.isFourPointTwoLoaded()) four.submitFourPointTwo(context());
+        if (!four.isFourPointTwoLoaded()) return;
+        four.submitFourPointTwo(context());
+        // The entries passed and are on their way with the code as typed: a lookup now, the one that
+        // leaving the field has just asked for included, would come after them.
+        if (four.isLoading()) referrerLookup_.cancel();
     });
     submit_->setObjectName(QStringLiteral("submit"));
     submit_->setFocusPolicy(Qt::TabFocus);

@@ -24,4 +24,11 @@ void Debouncer::run(std::function<void()> action) {
     timer_->start(milliseconds_);
 }
 
+void Debouncer::cancel() {
+    if (!timer_) return;
+    timer_->stop();
+    timer_->deleteLater();
+    timer_ = nullptr;
+}
+
 }  // namespace ekyc

@@ -12,6 +12,8 @@ public:
     void run(std::function<void()> action);
     // An action waits for its time.
     bool isPending() const { return timer_ && timer_->isActive(); }
+    // The waiting action, if any, will not run.
+    void cancel();
 
 private:
     int milliseconds_;

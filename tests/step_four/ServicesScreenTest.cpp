@@ -761,6 +761,111 @@ TEST_F(ServicesScreenTest, AFilledFormIsSentAsShownAndOpensTheConfirmation) {
     EXPECT_FALSE(four().isLoading());
 }
 
+// A code typed and "Tiếp tục" tapped at once: the entries go with the code as typed, and nothing is
+// looked up after them. A tap that sends nothing leaves the lookup to run.
+TEST_F(ServicesScreenTest, NoReferrerIsLookedUpOnceTheEntriesHaveGone) {
+    open();
+    enter("referrer", "5566");
+    submit();  // the card question is unanswered: nothing goes
+    ASSERT_TRUE(waitUntil([&] { return requestCount(kReferrerPath + "?daoNumber=5566") == 1; }));
+    EXPECT_TRUE(bodiesSentTo(kSubmit42Path).empty());
+
+    enter("email", "an.nguyen@korvel.vn");
+    choose("cardQuestion", 1);
+    EKycChooseBranch* branch = page->branchChooser();
+    pickFrom(branch->provinceBox(), "Thành phố Đà Nẵng");
+    pickFrom(branch->branchBox(), "Korvel Bank - Chi nhánh Đà Nẵng");
+    backend().reset();
+    script("POST", kSubmit42Path, {{"status", "SUCCESS"}, {"code", "00"}, {"message", ""}}, 200, 1, 1500);
+    enter("referrer", "6677");
+    submit();
+    ASSERT_TRUE(four().isLoading());
+    EXPECT_FALSE(page->isReferrerLookupPending()) << "the lookup the tap asked for is dropped";
+    // Left again while the entries are on their way.
+    enter("referrer", "7788");
+    leaveField();
+    EXPECT_FALSE(page->isReferrerLookupPending());
+    ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() == "EKycStepFourConfirm"; }));
+    EXPECT_FALSE(page->isReferrerLookupPending()) << "none waits to run under the confirmation";
+    const auto sent = bodiesSentTo(kSubmit42Path);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front()["daoCode"], "6677");
+    EXPECT_TRUE(bodiesSentTo(kReferrerPath).empty());
+}
+
+// A lead's text longer than its field's limit shows whole and goes whole; the limit only stops typing.
+TEST_F(ServicesScreenTest, AStartingTextOverItsFieldsLimitShowsAndGoesWholeAndTypingStopsThere) {
+    const struct {
+        const char* field;
+        const char* leadMember;
+        QString text;
+        QString FourPointTwoRequestModel::*sent;
+    } cases[] = {
+        {"email", "email", "nguyen.van.an.19901234@congtyabc.com.vn", &FourPointTwoRequestModel::emailRegisterZuv},
+        {"userName", "userNameRegisterZuv", "nguyen.van.an.1990.congty.abc.chinhanh.hanoi.vn.001",
+         &FourPointTwoRequestModel::userNameRegisterZuv},
+        {"referrer", "daoCode", "12345678901", &FourPointTwoRequestModel::daoCode},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        scriptLead(kLeadPath42, {{c.leadMember, c.text.toStdString()}, {"isYqmUserNamelExist", true}});
+        open();
+        EKycTextInput* input = need<EKycEditText>(c.field)->input();
+        EXPECT_EQ(input->text(), c.text);
+        EXPECT_EQ(four().fourPointTwoRequestToSend().*c.sent, c.text);
+
+        tap(input);
+        QTest::keyClick(input, Qt::Key_End);
+        QTest::keyClick(input, Qt::Key_7);
+        EXPECT_EQ(input->text(), c.text) << "a character past the limit is refused";
+        QTest::keyClick(input, Qt::Key_Backspace);
+        const QString shortened = c.text.chopped(1);
+        EXPECT_EQ(input->text(), shortened);
+        leaveField();
+        EXPECT_EQ(four().fourPointTwoRequestToSend().*c.sent, shortened);
+        navigator().pop();
+    }
+}
+
+// The e-mail typed here is sent as the online-banking one; back on this page, the lead brings it back.
+TEST_F(ServicesScreenTest, TheTypedEmailComesBackWithTheLead) {
+    passCapture();
+    navigator().push(createStepScreen(context(), {StepScreen::stepFourPointOne, {}}));
+    ASSERT_TRUE(waitUntil([&] { return four().isFourPointOneLoaded(); }));
+    tap(need("submit"));
+    ASSERT_TRUE(waitForTop("EKycStepFourPointTwo"));
+    page = qobject_cast<EKycStepFourPointTwo*>(top());
+    ASSERT_TRUE(waitUntil([&] { return four().isFourPointTwoLoaded() && !four().isListCardsLoading(); }));
+    enter("email", "an.nguyen@korvel.vn");
+    choose("cardQuestion", 1);
+    EKycChooseBranch* branch = page->branchChooser();
+    pickFrom(branch->provinceBox(), "Thành phố Đà Nẵng");
+    pickFrom(branch->branchBox(), "Korvel Bank - Chi nhánh Đà Nẵng");
+    submit();
+    ASSERT_TRUE(waitForTop("EKycStepFourConfirm"));
+    const auto sent = bodiesSentTo(kSubmit42Path);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front()["email"], "");
+    EXPECT_EQ(sent.front()["emailRegisterZuv"], "an.nguyen@korvel.vn");
+
+    // "Hủy", the back arrow, and "Tiếp tục" on the personal details.
+    click(need("cancel"));
+    ASSERT_TRUE(waitForTop("EKycStepFourPointTwo"));
+    tap(need("back"));
+    ASSERT_TRUE(waitForTop("EKycStepFourPointOne"));
+    ASSERT_TRUE(waitUntil([&] { return four().isFourPointOneLoaded(); }));
+    tap(need("submit"));
+    ASSERT_TRUE(waitForTop("EKycStepFourPointTwo"));
+    page = qobject_cast<EKycStepFourPointTwo*>(top());
+    ASSERT_TRUE(waitUntil([&] { return four().isFourPointTwoLoaded() && !four().isFourPointTwoLoading(); }));
+    QApplication::processEvents();
+    auto* email = need<EKycEditText>("email");
+    EXPECT_EQ(email->text(), "an.nguyen@korvel.vn");
+    EXPECT_EQ(email->shownError().value_or(""), "");
+    EXPECT_EQ(four().fourPointTwoRequestToSend().emailRegisterZuv, "an.nguyen@korvel.vn");
+    shot("step_four_services_email_back");
+}
+
 TEST_F(ServicesScreenTest, AFailedLoadUncoversThePageAndTheBackArrowLeadsToThePersonalDetails) {
     scriptText("GET", kLeadPath42, "", 503);
     navigator().push(createStepScreen(context(), {StepScreen::stepFourPointTwo, {}}));
