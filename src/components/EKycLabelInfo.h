@@ -12,7 +12,8 @@ public:
     EKycLabelInfo(const QString& label, const QString& value, const QColor& valueColor, QWidget* parent = nullptr);
 };
 
-// Fills `box` with the label/value column (shared by EKycLabelInfo and EKycLabelInfoCMND).
+// Fills `box` with the label/value column (shared by EKycLabelInfo and EKycLabelInfoCMND); its height
+// follows the width the box really has, a fixed one included.
 void buildLabelInfoColumn(QWidget* box, const QString& label, const QString& value, const QColor& valueColor);
 
 }  // namespace ekyc

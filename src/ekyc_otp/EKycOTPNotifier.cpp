@@ -110,6 +110,7 @@ QCoro::Task<void> EKycOTPNotifier::stepOneConfirmOTP(BuildContext context, QPoin
         if (!self) co_return;
         clearOtp();
         if (answer.status == kSuccess) {
+            wrongOtpCount_ = 0;  // an accepted code ends the run of wrong ones
             if (answer.code == QLatin1String("LEAD-04")) {
                 showAppOwnerDialog(context);
             } else if (answer.code == QLatin1String("LEAD-05")) {
@@ -151,6 +152,7 @@ QCoro::Task<void> EKycOTPNotifier::stepFourConfirmOTP(BuildContext context, QPoi
         const FinishResponseModel answer = co_await std::move(request);
         if (!self) co_return;
         if (answer.status == kSuccess) {
+            wrongOtpCount_ = 0;  // an accepted code ends the run of wrong ones
             EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
             context.navigator().push(createSuccessScreen(context, answer));
         } else {

@@ -1,5 +1,6 @@
 // The success page: the summary rows for each kind of answer, the success event, the user guide and
 // the hand-over of the final answer to the host.
+#include "FinishAnswer.h"
 #include "StepFourFixture.h"
 
 #include <QLabel>
@@ -13,39 +14,6 @@
 
 using namespace ekyc;
 using namespace ekyc::test;
-
-namespace {
-
-FinishResponseModel answerWith(const nlohmann::json& patch) {
-    nlohmann::json data = {{"code", "00"},
-                           {"message", "Mở tài khoản thành công"},
-                           {"status", "SUCCESS"},
-                           {"cif", "2001"},
-                           {"accountNumber", "0912345678"},
-                           {"debitCardNumber", ""},
-                           {"vekUserName", ""},
-                           {"vekReason", ""},
-                           {"fee", ""},
-                           {"registerFATCAStatus", "SUCCESS"},
-                           {"updateCifStatus", "SUCCESS"},
-                           {"vekStatus", "SUCCESS"},
-                           {"van", ""},
-                           {"holdStatus", "ACTIVE"},
-                           {"timeOfHolding", ""},
-                           {"accountNumberTransactionId", "FT2612120001"},
-                           {"sessionId", "ab12"},
-                           {"fullName", "Nguyễn Văn An"},
-                           {"cardName", ""},
-                           {"addressBranch", ""},
-                           {"addressReceiveCard", ""}};
-    data.merge_patch(patch);
-    const nlohmann::json answer = {{"status", "SUCCESS"}, {"code", "00"}, {"message", "Mở tài khoản thành công"},
-                                   {"path", "/user-api/lead-auth/private/api/confirmOTP"}, {"requestId", "r"},
-                                   {"data", data}};
-    return FinishResponseModel::fromJson(answer);
-}
-
-}  // namespace
 
 class SuccessScreen : public StepFourFixture {
 protected:
