@@ -392,7 +392,7 @@ TEST(SecretMask, ATextThatIsJsonIsMaskedAsJson) {
     };
     const Case cases[] = {
         {"an object", R"({"phone":"0912345678","code":"LEAD-01"})", R"({"phone":"*******678","code":"LEAD-01"})"},
-        {"an array", R"( [{"phone":"0912345678"},"an@example.vn"])", R"( [{"phone":"*******678"},"***"])"},
+        {"an array", R"( [{"phone":"0912345678"},"Nguyễn Văn An"])", R"( [{"phone":"*******678"},"***"])"},
         {"a cut one", R"({"message":"otp","jwt":"tok)", R"({"message":"otp","jwt":"***")"},
         {"the final answer as the host receives it",
          R"({"status":"SUCCESS","path":"/x","data":"{\"accountNumber\":\"0912345678\",\"fullName\":\"Nguyễn Văn An\",\"fee\":\"50000\"}"})",
