@@ -317,13 +317,12 @@ private:
 
 bool isSpace(QChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// End of the string token that begins at `begin` (one past its closing quote, or the text's end when
-// it is not closed).
-struct StringToken {
+// Where a token ends (one past a string's closing quote, or the text's end when it is not closed).
+struct TokenEnd {
     qsizetype end;
     bool closed;
 };
-StringToken stringAt(QStringView text, qsizetype begin) {
+TokenEnd stringAt(QStringView text, qsizetype begin) {
     for (qsizetype i = begin + 1; i < text.size(); ++i) {
         if (text[i] == '\\')
             ++i;
@@ -405,6 +404,10 @@ private:
         const qsizetype next = firstNonSpace(at + 1);
         return next < text_.size() && QStringView(u"{[\"]").contains(text_[next]);
     }
+    qsizetype bareEnd(qsizetype begin) const {
+        while (begin < text_.size() && !endsBareToken(text_[begin])) ++begin;
+        return begin;
+    }
     // The plain text already read fills the bound: nothing after it can be shown.
     bool boundReached(qsizetype at) const { return out_.full() || at - shown_ > out_.room(); }
 
@@ -479,42 +482,37 @@ private:
 
     // The name or value that begins at `begin`; returns its end.
     qsizetype token(qsizetype begin, Level& level) {
-        StringToken string{begin, true};
-        if (text_[begin] == '"') {
-            string = stringAt(text_, begin);
-        } else {
-            while (string.end < text_.size() && !endsBareToken(text_[string.end])) ++string.end;
-        }
-        const qsizetype end = string.end;
+        const TokenEnd tokenEnd = text_[begin] == '"' ? stringAt(text_, begin) : TokenEnd{bareEnd(begin), true};
+        const qsizetype end = tokenEnd.end;
         const qsizetype after = firstNonSpace(end);
         if (after < text_.size() && text_[after] == ':') {
             if (level.object) level.print = printOf(text_.mid(begin, end - begin));
             // A name may itself be data (a map keyed by phone numbers).
-            freeTextOf(begin, string);
+            freeTextOf(begin, tokenEnd);
         } else if (text_[begin] == '"') {
-            stringValue(begin, string, level.print);
+            stringValue(begin, tokenEnd, level.print);
         } else {
             bareValue(begin, end, level.print);
         }
         return end;
     }
 
-    void freeTextOf(qsizetype begin, StringToken string) {
+    void freeTextOf(qsizetype begin, TokenEnd end) {
         if (text_[begin] == '"')
-            freeText(begin + 1, string.closed ? string.end - 1 : string.end, Form::jsonString);
+            freeText(begin + 1, end.closed ? end.end - 1 : end.end, Form::jsonString);
         else
-            freeText(begin, string.end, Form::plain);
+            freeText(begin, end.end, Form::plain);
     }
 
-    void stringValue(qsizetype begin, StringToken string, std::optional<Print> print) {
-        const qsizetype end = string.end;
+    void stringValue(qsizetype begin, TokenEnd tokenEnd, std::optional<Print> print) {
+        const qsizetype end = tokenEnd.end;
         const QStringView token = text_.mid(begin, end - begin);
         const QString summary = base64Token(token);
         if (!summary.isEmpty()) return replace(begin, end, summary);
-        const qsizetype contentBegin = begin + 1, contentEnd = string.closed ? end - 1 : end;
+        const qsizetype contentBegin = begin + 1, contentEnd = tokenEnd.closed ? end - 1 : end;
         if (contentBegin == contentEnd) return;  // the empty text says nothing
         const qsizetype first = firstNonSpace(contentBegin);
-        if (print && string.closed && first < contentEnd && (text_[first] == '{' || text_[first] == '[')) {
+        if (print && tokenEnd.closed && first < contentEnd && (text_[first] == '{' || text_[first] == '[')) {
             if (token.size() > out_.room()) return stopAt(begin);  // cannot be masked and shown whole
             const QString nested = nestedJsonMasked(token);
             if (!nested.isEmpty()) return replace(begin, end, nested);
