@@ -115,7 +115,7 @@ QCoro::Task<ApiResponse> sendPost(QString path, std::optional<QString> body) {
     if (owner.isGone()) throw ScreenGone();
     const BaseResponseModel envelope = readEnvelope(response);
     printBody(kResponseTag, response.body());
-    Console::print(kResponseTag + SecretMask::text(envelope.message, kPrintedBodyChars));
+    Console::print(kResponseTag + SecretMask::body(envelope.message, kPrintedBodyChars));
     if (response.statusCode != 200)
         ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
     else if (envelope.status == QLatin1String("FAIL"))

@@ -1,58 +1,19 @@
 #include "apis/SecretMask.h"
 
 #include <QRegularExpression>
-#include <algorithm>
-#include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
 
+#include "apis/PrintedMembers.h"
 #include "platform/Console.h"
 
 namespace ekyc {
 namespace {
 
-enum class Masking { none, whole, allButLastThree, longNumbers };
+using Print = PrintedMembers::Print;
 
-bool containsAny(const QString& name, std::initializer_list<const char*> fragments) {
-    return std::any_of(fragments.begin(), fragments.end(), [&](const char* f) { return name.contains(QLatin1String(f)); });
-}
-bool isAnyOf(const QString& name, std::initializer_list<const char*> names) {
-    return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == QLatin1String(n); });
-}
-bool startsWithAny(const QString& name, std::initializer_list<const char*> prefixes) {
-    return std::any_of(prefixes.begin(), prefixes.end(), [&](const char* p) { return name.startsWith(QLatin1String(p)); });
-}
-
-// Names and addresses of places and of the bank's branches and products are public: the province
-// and branch lists, the chosen delivery branch, a card's product name.
-bool isPublicPlaceOrProduct(const QString& name) {
-    return name.contains(QLatin1String("branch")) ||
-           startsWithAny(name, {"province", "district", "ward", "card", "laststep"});
-}
-
-// By family rather than by exact spelling, so that a member the back end adds keeps its data off the
-// console. `name` is in lower case.
-Masking maskingOfLowerCase(const QString& name) {
-    if (name.isEmpty()) return Masking::none;
-    if (name == QLatin1String("message")) return Masking::longNumbers;
-    // Secrets.
-    if (containsAny(name, {"token", "jwt", "otp", "session", "password", "passcode", "answer", "authorization"}))
-        return Masking::whole;
-    // The identity card's own details, birth date and e-mail.
-    if (isAnyOf(name, {"dob", "doe"}) || containsAny(name, {"issue", "expir", "nationality", "origin", "birth", "mail"}))
-        return Masking::whole;
-    // Numbers that identify the customer: enough is left to tell them apart.
-    if (containsAny(name, {"phone", "mobile", "number", "passport", "identity", "cccd", "cmnd"}) ||
-        isAnyOf(name, {"pid", "cif", "van"}) || name.endsWith(QLatin1String("idno")) ||
-        name.endsWith(QLatin1String("cardno")) || name.endsWith(QLatin1String("accountno")))
-        return Masking::allButLastThree;
-    // Names (user names included) and addresses: the permanent, current and card-delivery ones whole.
-    if (isPublicPlaceOrProduct(name)) return Masking::none;
-    if (containsAny(name, {"name", "address", "home", "street"}) || startsWithAny(name, {"residential", "current"}))
-        return Masking::whole;
-    return Masking::none;
-}
-
-// No real member name is longer; a longer key is read as no member of the lists.
+// No real member name is longer; a longer name is no member of the table.
 constexpr qsizetype kLongestMemberName = 256;
 
 // A phone number has 10 digits, an identity-document number 9 or 12.
@@ -142,28 +103,6 @@ QString base64Summary(QStringView value) {
     return QStringLiteral("<base64%1, %2>").arg(kind, amount);
 }
 
-bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
-
-// Appends `part` with every run of nine digits or more starred but its last three.
-void appendWithLongNumbersHidden(QString& out, QStringView part) {
-    qsizetype i = 0;
-    while (i < part.size()) {
-        if (!isAsciiDigit(part[i])) {
-            out += part[i++];
-            continue;
-        }
-        qsizetype end = i;
-        while (end < part.size() && isAsciiDigit(part[end])) ++end;
-        if (end - i >= kLongNumber) {
-            out += QString(end - i - 3, QLatin1Char('*'));
-            out += part.mid(end - 3, 3);
-        } else {
-            out += part.mid(i, end - i);
-        }
-        i = end;
-    }
-}
-
 // A string token that holds one long base64 value (possibly behind a data-URL head), summarised; an
 // empty text when the token is anything else.
 QString base64Token(QStringView token) {
@@ -178,118 +117,228 @@ QString base64Token(QStringView token) {
     return QLatin1Char('"') + base64Summary(value) + QLatin1Char('"');
 }
 
-bool isSpace(QChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+QString maskText() { return QString::fromLatin1(SecretMask::kMask); }
 
-bool isAsciiLetterOrDigit(QChar c) {
+QString quoted(QStringView text) {
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('"');
+    out += text;
+    out += QLatin1Char('"');
+    return out;
+}
+
+// How a text is read: as it is, or as the inside of a JSON string, where an escape ("\u00e9", "\/")
+// is one character.
+enum class Form { plain, jsonString };
+
+// One character as read: its code point and how many code units it takes.
+struct Char {
+    char32_t code = 0;
+    qsizetype length = 1;
+};
+
+int hexDigit(QChar c) {
     const char16_t u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    return -1;
 }
-bool isEmailLocalChar(QChar c) {
-    return isAsciiLetterOrDigit(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
-}
-bool isDomainLabelChar(QChar c) { return isAsciiLetterOrDigit(c) || c == '-'; }
 
-// Length of the e-mail address that starts at `begin` (a local part, "@", and a domain of two labels
-// or more), or 0.
-qsizetype emailAt(QStringView text, qsizetype begin) {
-    qsizetype at = begin;
-    while (at < text.size() && isEmailLocalChar(text[at])) ++at;
-    if (at == begin || at >= text.size() || text[at] != '@') return 0;
-    qsizetype end = at + 1;
-    int labels = 0;
-    for (qsizetype i = end;; ++i) {
-        const qsizetype labelStart = i;
-        while (i < text.size() && isDomainLabelChar(text[i])) ++i;
-        if (i == labelStart) break;
-        ++labels;
-        end = i;
-        if (i >= text.size() || text[i] != '.') break;
+// The code unit that a "\uXXXX" escape at `at` spells, or -1.
+int escapedUnit(QStringView text, qsizetype at) {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+    int unit = 0;
+    for (qsizetype i = at + 2; i < at + 6; ++i) {
+        const int digit = hexDigit(text[i]);
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
     }
-    return labels >= 2 ? end - begin : 0;
+    return unit;
 }
 
-// An address starts at the text's start or after a character that cannot belong to one.
-bool mayStartEmail(QStringView text, qsizetype at) { return at == 0 || !isEmailLocalChar(text[at - 1]); }
-
-// Where the first e-mail address that starts inside text[begin, end) begins, or `end`. Only the places
-// after a character that cannot belong to an address are tried, so the scan stays linear.
-qsizetype firstEmailIn(QStringView text, qsizetype begin, qsizetype end) {
-    for (qsizetype at = begin + 1; at < end; ++at)
-        if (mayStartEmail(text, at) && emailAt(text, at) > 0) return at;
-    return end;
-}
-
-// Length of the character at `at`: two for a surrogate pair, so that no cut falls between its halves.
-qsizetype charLength(QStringView text, qsizetype at) {
-    return text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? 2 : 1;
-}
-
-// Appends `text` with e-mail addresses, long base64 runs and long numbers hidden, unit by unit while the
-// units fit; returns how much of `text` went in.
-qsizetype appendFreeText(QStringView text, BoundedText& out) {
-    qsizetype i = 0;
-    QString unit;
-    while (i < text.size()) {
-        qsizetype next = i;
-        const qsizetype email = mayStartEmail(text, i) ? emailAt(text, i) : 0;
-        // A base64 run stops where an address starts inside it.
-        const qsizetype run = email > 0 ? 0 : firstEmailIn(text, i, i + base64Run(text, i)) - i;
-        if (email > 0) {
-            unit = QLatin1String(SecretMask::kMask);
-            next = i + email;
-        } else if (run >= kLongBase64) {
-            unit = base64Summary(text.mid(i, run));
-            next = i + run;
-        } else {
-            // A short run holds no start of an address: it goes in whole, its long numbers hidden.
-            next = i + (run > 0 ? run : charLength(text, i));
-            unit.clear();
-            appendWithLongNumbersHidden(unit, text.mid(i, next - i));
+Char charAt(QStringView text, qsizetype at, Form form) {
+    const QChar c = text[at];
+    if (form == Form::jsonString && c == '\\' && at + 1 < text.size()) {
+        if (const int unit = escapedUnit(text, at); unit >= 0) {
+            const int low = QChar::isHighSurrogate(char32_t(unit)) ? escapedUnit(text, at + 6) : -1;
+            if (low >= 0 && QChar::isLowSurrogate(char32_t(low)))
+                return {QChar::surrogateToUcs4(char16_t(unit), char16_t(low)), 12};
+            return {char32_t(unit), 6};
         }
-        if (!out.add(unit)) return i;
+        static constexpr struct {
+            char16_t escape;
+            char32_t code;
+        } kEscapes[] = {{'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'b', '\b'}, {'f', '\f'}, {'"', '"'}, {'\\', '\\'}, {'/', '/'}};
+        for (const auto& e : kEscapes)
+            if (text[at + 1] == e.escape) return {e.code, 2};
+    }
+    if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return {QChar::surrogateToUcs4(c, text[at + 1]), 2};
+    return {c.unicode(), 1};
+}
+
+bool isDigitChar(char32_t c) { return QChar::isDigit(c); }
+// What may stand, alone, between two digit groups of one number.
+bool isGroupSeparator(char32_t c) { return c == '.' || c == '-' || QChar::category(c) == QChar::Separator_Space; }
+
+// An e-mail address's parts hold any letter or digit, with its accents, and these.
+bool isWordChar(char32_t c) { return QChar::isLetterOrNumber(c) || QChar::isMark(c); }
+bool isApostrophe(char32_t c) { return c == '\'' || c == U'\u2019'; }
+bool isLocalPartChar(char32_t c) {
+    return isWordChar(c) || isApostrophe(c) || c == '.' || c == '-' || c == '_' || c == '+' || c == '%';
+}
+// A quote, dot or dash before a local part is the text's own.
+bool mayBeginLocalPart(char32_t c) { return isLocalPartChar(c) && !isApostrophe(c) && c != '.' && c != '-'; }
+bool isDomainChar(char32_t c) { return isWordChar(c) || c == '-' || c == '_'; }
+
+// A number written as digit groups, a single separator between two groups.
+struct DigitRun {
+    qsizetype end;
+    qsizetype digits;
+};
+
+// The number that begins at `at` (no number when no digit is there), read up to `limit`.
+DigitRun digitRunAt(QStringView text, qsizetype at, qsizetype limit, Form form) {
+    DigitRun run{at, 0};
+    qsizetype i = at;
+    while (i < limit) {
+        const Char c = charAt(text, i, form);
+        if (isDigitChar(c.code)) {
+            ++run.digits;
+            i += c.length;
+            run.end = i;
+            continue;
+        }
+        if (run.digits == 0 || !isGroupSeparator(c.code)) break;
+        const qsizetype next = i + c.length;
+        if (next >= limit || !isDigitChar(charAt(text, next, form).code)) break;
         i = next;
     }
-    return i;
+    return run;
 }
 
-// End (one past the closing quote) of the string token starting at `begin`; the text's end
-// when it is unterminated.
-qsizetype stringEnd(QStringView text, qsizetype begin) {
+// The number in [begin, end), `digits` digits long, with its digits starred but the last three.
+QString starredNumber(QStringView text, qsizetype begin, qsizetype end, qsizetype digits, Form form) {
+    QString out;
+    qsizetype seen = 0;
+    for (qsizetype i = begin; i < end;) {
+        const Char c = charAt(text, i, form);
+        if (!isDigitChar(c.code)) out += text.mid(i, c.length);
+        else if (++seen > digits - 3) out += QString::fromUcs4(&c.code, 1);
+        else out += QLatin1Char('*');
+        i += c.length;
+    }
+    return out;
+}
+
+struct Span {
+    qsizetype begin;
+    qsizetype end;
+};
+
+// Finds the e-mail addresses of a text, in order: a local part, "@" and a domain of two labels or
+// more, beginning after a character that cannot belong to an address. Each part of the text is read
+// once, however often it is asked.
+class EmailFinder {
+public:
+    EmailFinder(QStringView text, qsizetype begin, Form form) : text_(text), form_(form), scan_(begin) {}
+
+    // The first address that begins at `from` or later.
+    std::optional<Span> next(qsizetype from) {
+        if (found_ && found_->begin >= from) return found_;
+        found_.reset();
+        if (scan_ < from) {
+            // The caller went past a piece it read for itself (JSON inside a text).
+            scan_ = from;
+            afterAddressChar_ = isLocalPartChar(text_[from - 1].unicode());
+        }
+        while (scan_ < text_.size() && !found_) step();
+        return found_;
+    }
+
+private:
+    void step() {
+        const Char c = charAt(text_, scan_, form_);
+        if (afterAddressChar_ || !isLocalPartChar(c.code)) {
+            afterAddressChar_ = isLocalPartChar(c.code);
+            scan_ += c.length;
+            return;
+        }
+        qsizetype begin = -1;
+        while (scan_ < text_.size()) {
+            const Char local = charAt(text_, scan_, form_);
+            if (!isLocalPartChar(local.code)) break;
+            if (begin < 0 && mayBeginLocalPart(local.code)) begin = scan_;
+            scan_ += local.length;
+        }
+        afterAddressChar_ = true;
+        if (begin < 0 || scan_ >= text_.size()) return;
+        const Char at = charAt(text_, scan_, form_);
+        if (at.code != '@') return;
+        scan_ += at.length;
+        afterAddressChar_ = false;
+        const qsizetype end = domainEnd(scan_);
+        if (end == scan_) return;
+        found_ = Span{begin, end};
+        scan_ = end;
+        afterAddressChar_ = true;
+    }
+
+    // End of the domain of two labels or more that begins at `at`, or `at`.
+    qsizetype domainEnd(qsizetype at) const {
+        qsizetype i = at, end = at;
+        int labels = 0;
+        while (true) {
+            const qsizetype label = i;
+            while (i < text_.size()) {
+                const Char c = charAt(text_, i, form_);
+                if (!isDomainChar(c.code)) break;
+                i += c.length;
+            }
+            if (i == label) break;
+            ++labels;
+            end = i;
+            if (i >= text_.size()) break;
+            const Char dot = charAt(text_, i, form_);
+            if (dot.code != '.') break;
+            i += dot.length;
+        }
+        return labels >= 2 ? end : at;
+    }
+
+    QStringView text_;
+    Form form_;
+    qsizetype scan_;
+    bool afterAddressChar_ = false;  // the character before `scan_` may belong to an address
+    std::optional<Span> found_;
+};
+
+bool isSpace(QChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Where a token ends (one past a string's closing quote, or the text's end when it is not closed).
+struct TokenEnd {
+    qsizetype end;
+    bool closed;
+};
+TokenEnd stringAt(QStringView text, qsizetype begin) {
     for (qsizetype i = begin + 1; i < text.size(); ++i) {
         if (text[i] == '\\')
             ++i;
         else if (text[i] == '"')
-            return i + 1;
+            return {i + 1, true};
     }
-    return text.size();
+    return {text.size(), false};
 }
 
-// End of the JSON value starting at `begin` (a string, a nested object or array, or a scalar).
-qsizetype valueEnd(QStringView text, qsizetype begin) {
-    if (begin >= text.size()) return begin;
-    const QChar first = text[begin];
-    if (first == '"') return stringEnd(text, begin);
-    if (first == '{' || first == '[') {
-        int depth = 0;
-        for (qsizetype i = begin; i < text.size(); ++i) {
-            const QChar c = text[i];
-            if (c == '"') {
-                i = stringEnd(text, i) - 1;
-            } else if (c == '{' || c == '[') {
-                ++depth;
-            } else if (c == '}' || c == ']') {
-                if (--depth == 0) return i + 1;
-            }
-        }
-        return text.size();
-    }
-    qsizetype i = begin;
-    while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != ']' && !isSpace(text[i])) ++i;
-    return i;
+bool endsBareToken(QChar c) {
+    return isSpace(c) || c == ',' || c == ':' || c == '"' || c == '{' || c == '}' || c == '[' || c == ']';
 }
 
 // The member name a string token spells, with JSON escapes resolved.
 QString memberName(QStringView token) {
+    if (!token.startsWith(QLatin1Char('"'))) return token.toString();
     if (!token.contains(QLatin1Char('\\'))) return token.mid(1, token.size() - 2).toString();
     try {
         return QString::fromStdString(nlohmann::json::parse(token.toString().toStdString()).get<std::string>());
@@ -298,110 +347,197 @@ QString memberName(QStringView token) {
     }
 }
 
-Masking maskingOfKey(QStringView token) {
-    if (token.size() > kLongestMemberName + 2) return Masking::none;
-    return maskingOfLowerCase(memberName(token).toLower());
+std::optional<Print> printOf(QStringView token) {
+    if (token.size() > kLongestMemberName + 2) return std::nullopt;
+    return PrintedMembers::of(memberName(token));
 }
 
-bool isFlag(QStringView token) { return token == QLatin1String("true") || token == QLatin1String("false"); }
+QString masked(const QString& text);
 
-// A personal number's value token with all but its last three characters starred. Strings
-// and numbers keep their last three; anything else (null, an object) is hidden whole.
-QString lastThreeOnly(QStringView token) {
-    QString value;
-    if (token.startsWith(QLatin1Char('"'))) {
-        const bool closed = token.size() > 1 && token.endsWith(QLatin1Char('"'));
-        value = closed ? memberName(token) : token.mid(1).toString();
-    } else if (!token.isEmpty() && (token[0].isDigit() || token[0] == QLatin1Char('-'))) {
-        value = token.toString();
-    } else {
-        return QLatin1Char('"') + QLatin1String(SecretMask::kMask) + QLatin1Char('"');
-    }
-    const qsizetype shown = qMin<qsizetype>(3, value.size());
-    const QString masked = QString(value.size() - shown, QLatin1Char('*')) + value.right(shown);
-    return QString::fromStdString(nlohmann::json(masked.toStdString()).dump());
-}
-
-bool mayHoldJson(QStringView token) {
-    return token.size() >= 4 && (token.startsWith(QLatin1String("\"{")) || token.startsWith(QLatin1String("\"[")));
-}
-
-// A string token whose text is itself JSON (a result handed over as text) with that JSON masked;
-// an empty text when the token is anything else.
+// A string token whose text is itself a JSON object or array, with that JSON masked; an empty text
+// when the token is anything else.
 QString nestedJsonMasked(QStringView token) {
-    if (!mayHoldJson(token)) return {};
     try {
         const std::string inner = nlohmann::json::parse(token.toString().toStdString()).get<std::string>();
-        if (!nlohmann::json::accept(inner)) return {};
-        const QString masked = SecretMask::body(QString::fromStdString(inner));
-        return QString::fromStdString(nlohmann::json(masked.toStdString()).dump());
+        const size_t first = inner.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos || (inner[first] != '{' && inner[first] != '[') || !nlohmann::json::accept(inner))
+            return {};
+        return QString::fromStdString(nlohmann::json(masked(QString::fromStdString(inner)).toStdString())
+                                          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     } catch (const nlohmann::json::exception&) {
         return {};
     }
 }
 
-// Walks a JSON text once, copying what is shown as it is and putting masked forms in place of the
-// values of personal members, until the bound is reached.
-class BodyMasker {
+// Reads a text once, copying what may be shown as it is and putting masked forms in place of the rest,
+// until the bound is reached.
+class Masker {
 public:
-    BodyMasker(QStringView text, qsizetype maxChars) : text_(text), out_(maxChars) {}
+    Masker(QStringView text, qsizetype maxChars) : text_(text), out_(maxChars) {}
 
     QString run() {
-        qsizetype i = 0;
-        while (i < text_.size() && !out_.full()) {
-            if (i - shown_ > out_.room()) break;  // the text shown as it is already fills the bound
-            if (text_[i] != '"') {
-                ++i;
-                continue;
-            }
-            const qsizetype tokenEnd = stringEnd(text_, i);
-            qsizetype colon = tokenEnd;
-            while (colon < text_.size() && isSpace(text_[colon])) ++colon;
-            const QStringView token = text_.mid(i, tokenEnd - i);
-            if (colon < text_.size() && text_[colon] == ':')
-                i = member(token, colon);
-            else
-                i = value(i, token);
-        }
+        // A text that is a JSON array; objects are found wherever they begin.
+        const qsizetype first = firstNonSpace(0);
+        const qsizetype rest = startsJsonArray(first) ? json(first) : 0;
+        freeText(rest, text_.size(), Form::plain);
         if (!out_.full()) showUpTo(text_.size());
         return out_.finish(text_.size() - shown_);
     }
 
 private:
-    // A value that is no personal member's: a long base64 value is summarised, JSON held as text masked.
-    qsizetype value(qsizetype begin, QStringView token) {
-        const qsizetype end = begin + token.size();
-        QString summary = base64Token(token);
-        if (summary.isEmpty() && mayHoldJson(token)) {
-            if (token.size() > out_.room()) return stopAt(begin);  // cannot be masked and shown whole
-            summary = nestedJsonMasked(token);
+    struct Level {
+        bool object;
+        std::optional<Print> print;  // an object's: its current member's; an array's: its member's
+    };
+
+    qsizetype firstNonSpace(qsizetype from) const {
+        while (from < text_.size() && isSpace(text_[from])) ++from;
+        return from;
+    }
+    bool startsJsonObject(qsizetype at) const {
+        if (at >= text_.size() || text_[at] != '{') return false;
+        const qsizetype next = firstNonSpace(at + 1);
+        return next < text_.size() && text_[next] == '"';
+    }
+    bool startsJsonArray(qsizetype at) const {
+        if (at >= text_.size() || text_[at] != '[') return false;
+        const qsizetype next = firstNonSpace(at + 1);
+        return next < text_.size() && QStringView(u"{[\"]").contains(text_[next]);
+    }
+    qsizetype bareEnd(qsizetype begin) const {
+        while (begin < text_.size() && !endsBareToken(text_[begin])) ++begin;
+        return begin;
+    }
+    // The plain text already read fills the bound: nothing after it can be shown.
+    bool boundReached(qsizetype at) const { return out_.full() || at - shown_ > out_.room(); }
+
+    // Free text in [begin, end): e-mail addresses, long base64 runs and long numbers are masked; in a
+    // plain text, JSON objects are masked as JSON.
+    void freeText(qsizetype begin, qsizetype end, Form form) {
+        EmailFinder emails(text_.first(end), begin, form);
+        qsizetype i = begin;
+        while (i < end && !boundReached(i)) {
+            const std::optional<Span> email = emails.next(i);
+            const qsizetype limit = email ? email->begin : end;
+            if (i == limit) {
+                replace(i, email->end, maskText());
+                i = email->end;
+            } else if (form == Form::plain && startsJsonObject(i)) {
+                i = json(i);
+            } else if (const qsizetype run = qMin(base64Run(text_, i), limit - i); run >= kLongBase64) {
+                replace(i, i + run, base64Summary(text_.mid(i, run)));
+                i += run;
+            } else {
+                // A short run holds no long base64 value: it is read once, for its numbers.
+                const qsizetype runEnd = run > 0 ? i + run : i + charAt(text_, i, form).length;
+                i = hideLongNumbers(i, runEnd, limit, form);
+            }
         }
-        if (!summary.isEmpty()) replace(begin, end, summary);
+    }
+
+    // Masks the long numbers that begin in [begin, end), each read up to `limit`; returns where the
+    // text after them begins.
+    qsizetype hideLongNumbers(qsizetype begin, qsizetype end, qsizetype limit, Form form) {
+        qsizetype i = begin;
+        while (i < end && !out_.full()) {
+            const DigitRun number = digitRunAt(text_, i, limit, form);
+            if (number.digits == 0) {
+                i += charAt(text_, i, form).length;
+                continue;
+            }
+            if (number.digits >= kLongNumber)
+                replace(i, number.end, starredNumber(text_, i, number.end, number.digits, form));
+            i = number.end;
+        }
+        return qMax(i, end);
+    }
+
+    // Walks the JSON object or array that begins at `begin`; returns where it ends.
+    qsizetype json(qsizetype begin) {
+        std::vector<Level> levels;
+        qsizetype i = begin;
+        while (i < text_.size() && !boundReached(i)) {
+            const QChar c = text_[i];
+            if (c == '{' || c == '[') {
+                // An object's members speak for themselves; an array's elements are its member's values.
+                std::optional<Print> print;
+                if (c == '[' && !levels.empty()) print = levels.back().print;
+                levels.push_back({c == '{', print});
+                ++i;
+            } else if (c == '}' || c == ']') {
+                levels.pop_back();
+                if (levels.empty()) return i + 1;
+                ++i;
+            } else if (c == ',') {
+                if (levels.back().object) levels.back().print.reset();
+                ++i;
+            } else if (isSpace(c) || c == ':') {
+                ++i;
+            } else {
+                i = token(i, levels.back());
+            }
+        }
+        return i;
+    }
+
+    // The name or value that begins at `begin`; returns its end.
+    qsizetype token(qsizetype begin, Level& level) {
+        const TokenEnd tokenEnd = text_[begin] == '"' ? stringAt(text_, begin) : TokenEnd{bareEnd(begin), true};
+        const qsizetype end = tokenEnd.end;
+        const qsizetype after = firstNonSpace(end);
+        if (after < text_.size() && text_[after] == ':') {
+            if (level.object) level.print = printOf(text_.mid(begin, end - begin));
+            // A name may itself be data (a map keyed by phone numbers).
+            freeTextOf(begin, tokenEnd);
+        } else if (text_[begin] == '"') {
+            stringValue(begin, tokenEnd, level.print);
+        } else {
+            bareValue(begin, end, level.print);
+        }
         return end;
     }
 
-    // The member whose name is `key`; returns where the walk goes on.
-    qsizetype member(QStringView key, qsizetype colon) {
-        const Masking masking = maskingOfKey(key);
-        if (masking == Masking::none) return colon;
-        qsizetype begin = colon + 1;
-        while (begin < text_.size() && isSpace(text_[begin])) ++begin;
-        const qsizetype end = valueEnd(text_, begin);
+    void freeTextOf(qsizetype begin, TokenEnd end) {
+        if (text_[begin] == '"')
+            freeText(begin + 1, end.closed ? end.end - 1 : end.end, Form::jsonString);
+        else
+            freeText(begin, end.end, Form::plain);
+    }
+
+    void stringValue(qsizetype begin, TokenEnd tokenEnd, std::optional<Print> print) {
+        const qsizetype end = tokenEnd.end;
         const QStringView token = text_.mid(begin, end - begin);
-        if (isFlag(token)) return end;
-        switch (masking) {
-            case Masking::whole: replace(begin, end, QStringLiteral("\"%1\"").arg(QLatin1String(SecretMask::kMask))); break;
-            case Masking::allButLastThree:
-                if (token.size() > out_.room()) return stopAt(begin);
-                replace(begin, end, lastThreeOnly(token));
-                break;
-            case Masking::longNumbers:
-                if (!token.startsWith(QLatin1Char('"')) || !showUpTo(begin)) break;
-                shown_ = begin + appendFreeText(token, out_);
-                break;
-            case Masking::none: break;
+        const QString summary = base64Token(token);
+        if (!summary.isEmpty()) return replace(begin, end, summary);
+        const qsizetype contentBegin = begin + 1, contentEnd = tokenEnd.closed ? end - 1 : end;
+        if (contentBegin == contentEnd) return;  // the empty text says nothing
+        const qsizetype first = firstNonSpace(contentBegin);
+        if (print && tokenEnd.closed && first < contentEnd && (text_[first] == '{' || text_[first] == '[')) {
+            if (token.size() > out_.room()) return stopAt(begin);  // cannot be masked and shown whole
+            const QString nested = nestedJsonMasked(token);
+            if (!nested.isEmpty()) return replace(begin, end, nested);
         }
-        return end;
+        if (print == Print::asIs) return;
+        if (print == Print::freeText) return freeText(contentBegin, contentEnd, Form::jsonString);
+        maskValue(begin, end, contentBegin, contentEnd, Form::jsonString);
+    }
+
+    void bareValue(qsizetype begin, qsizetype end, std::optional<Print> print) {
+        if (print == Print::asIs || text_.mid(begin, end - begin) == QLatin1String("null")) return;
+        if (print == Print::freeText) return freeText(begin, end, Form::plain);
+        maskValue(begin, end, begin, end, Form::plain);
+    }
+
+    // A value that no member lets the console show: a number of nine digits or more keeps its last
+    // three digits, anything else goes whole.
+    void maskValue(qsizetype begin, qsizetype end, qsizetype contentBegin, qsizetype contentEnd, Form form) {
+        const qsizetype digitsBegin = contentBegin + (text_[contentBegin] == '+' ? 1 : 0);
+        const DigitRun number = digitRunAt(text_, digitsBegin, contentEnd, form);
+        if (number.digits < kLongNumber || number.end != contentEnd)
+            return replace(begin, end, quoted(maskText()));
+        if (end - begin > out_.room()) return stopAt(begin);
+        const QStringView sign = text_.mid(contentBegin, digitsBegin - contentBegin);
+        replace(begin, end, quoted(sign.toString() + starredNumber(text_, digitsBegin, contentEnd, number.digits, form)));
     }
 
     // Copies the text from where the output stands to `end` as it is; false once the bound is reached.
@@ -413,10 +549,9 @@ private:
     void replace(qsizetype begin, qsizetype end, QStringView masked) {
         if (showUpTo(begin) && out_.add(masked)) shown_ = end;
     }
-    qsizetype stopAt(qsizetype begin) {
+    void stopAt(qsizetype begin) {
         showUpTo(begin);
         out_.stop();
-        return begin;
     }
 
     QStringView text_;
@@ -424,17 +559,13 @@ private:
     qsizetype shown_ = 0;  // the text before it is in the output
 };
 
+QString masked(const QString& text) { return Masker(text, SecretMask::kWhole).run(); }
+
 }  // namespace
 
-QString SecretMask::text(const QString& text, qsizetype maxChars) {
-    BoundedText out(maxChars);
-    const qsizetype taken = appendFreeText(text, out);
-    return out.finish(text.size() - taken);
-}
+QString SecretMask::body(const QString& text, qsizetype maxChars) { return Masker(text, maxChars).run(); }
 
-QString SecretMask::anyText(const QString& text) { return SecretMask::text(url(body(text))); }
-
-QString SecretMask::body(const QString& text, qsizetype maxChars) { return BodyMasker(text, maxChars).run(); }
+QString SecretMask::anyText(const QString& text) { return body(url(text)); }
 
 QString SecretMask::url(const QString& address) {
     static const QRegularExpression token(QStringLiteral("([?&]token=)[^&#\\s\"'<>]*"));

@@ -134,6 +134,58 @@ TEST_F(ClientTest, ConsoleLinesKeepTheirTagsButNeverShowSecrets) {
     EXPECT_EQ(backend().journal()[0]["body"].get<std::string>().rfind(R"({"phone":"0901234567","pid":"012345678901")", 0), 0u);
 }
 
+TEST_F(ClientTest, EveryBodyIsPrintedMaskedWhateverItsKindAndStatus) {
+    const QString imageFile = writeFile("front.jpg", jpeg());
+    const std::string plain = "Invalid phone 0912 345 678 for john@example.com";
+    const std::string json = R"({"status":"FAIL","code":"E-409","message":{"phone":"0912345678"},)"
+                             R"("msisdn":"84912345678","contact":"john@example.com"})";
+    // A POST's envelope is read before its body is printed: its message is a text.
+    const std::string envelope = R"({"status":"FAIL","code":"E-409","message":"Số 0912345678 đã đăng ký",)"
+                                 R"("msisdn":"84912345678","contact":"john@example.com"})";
+    enum class Call { get, post, upload };
+    struct Case {
+        const char* name;
+        Call call;
+        int status;
+        const char* contentType;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"a GET answered with JSON", Call::get, 200, "application/json", json},
+        {"a GET answered with a proxy's text", Call::get, 502, "text/plain", plain},
+        {"a POST answered with JSON and 500", Call::post, 500, "application/json", envelope},
+        {"an upload answered with text", Call::upload, 200, "text/plain", plain},
+        {"an upload answered with JSON and 413", Call::upload, 413, "application/json", json},
+    };
+    const QString request = QStringLiteral(R"({"phone":"0912345678","nationalId":"001099012345","channel":"SDK"})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* method = c.call == Call::get ? "GET" : "POST";
+        const char* path = c.call == Call::get      ? "user-api/lead-auth/private/api/cardInfo"
+                           : c.call == Call::post   ? "user-api/lead-auth/private/api/stepFourSubmit"
+                                                    : "user-api/lead-auth/private/api/pid/front";
+        backend().scriptAnswer({{"method", method}, {"path", std::string("/") + path}, {"status", c.status},
+                                {"contentType", c.contentType}, {"body", c.body}});
+        const qsizetype before = console.lines().size();
+        try {
+            if (c.call == Call::get) await(ApiHelper().get(path));
+            else if (c.call == Call::post) await(ApiHelper().post(path, request));
+            else await(ApiHelper().upload(path, imageFile, "front"));
+        } catch (const std::exception&) {
+            // An answer that is not JSON fails the call once it is printed.
+        }
+        const QString printed = console.lines().mid(before).join('\n');
+        EXPECT_TRUE(printed.contains("API_RESPONSE: ")) << printed.toStdString();
+        for (const char* personal : {"0912345678", "0912 345 678", "john@example.com", "84912345678", "001099012345"})
+            EXPECT_FALSE(printed.contains(QString::fromUtf8(personal))) << personal << " in " << printed.toStdString();
+    }
+    const QString printed = console.joined();
+    EXPECT_TRUE(printed.contains(R"(API_REQUEST: {"phone":"*******678","nationalId":"*********345","channel":"SDK"})"));
+    EXPECT_TRUE(printed.contains(R"("message":{"phone":"*******678"},"msisdn":"********678","contact":"***")"));
+    EXPECT_TRUE(printed.contains("API_RESPONSE: Invalid phone **** *** 678 for ***"));
+    EXPECT_TRUE(printed.contains("API_RESPONSE: Số *******678 đã đăng ký"));
+}
+
 TEST_F(ClientTest, ProvinceListsAreFetchedWithoutPrintingTheAnswer) {
     const ProvinceResponseModel provinces = await(StepFourApi().getProvinceNotHasBranch());
     ASSERT_FALSE(provinces.data.provinceInfos.empty());
