@@ -1,5 +1,6 @@
 #include "helpers/EventHelper.h"
 
+#include "apis/SecretMask.h"
 #include "platform/Console.h"
 #include "platform/MethodChannel.h"
 
@@ -45,7 +46,9 @@ QString EventHelper::buildEventText(const std::vector<EventKeyValue>& params) {
 void EventHelper::send(const QString& eventName, const std::vector<EventKeyValue>& params) {
     const QString text = buildEventText(params);
     Console::print(QStringLiteral("LOG_EVENT"));
-    Console::print(text);
+    // The host gets the values; the console shows only what the console may (the gender, a
+    // transaction id and such are the customer's).
+    Console::print(SecretMask::body(text));
     MethodChannel(QStringLiteral("event")).sendWithoutAnswer(eventName, text);
 }
 

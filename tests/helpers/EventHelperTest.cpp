@@ -32,15 +32,17 @@ TEST(EventHelper, SendsOnTheEventChannelWithoutWaitingAndPrints) {
     test::ConsoleCapture console;
 
     EventHelper::registerEvent("REGISTER_eKYC_OTP", "phone", "");  // an empty value sends no parameters
-    EventHelper::registerEvents("REGISTER_eKYC_ACCOUNT_INPUT", {{"phone", "0912"}, {"", "x"}});
+    EventHelper::registerEvents("REGISTER_eKYC_ACCOUNT_INPUT", {{"transactionid", "FT24001234"}, {"", "x"}});
     EventHelper::registerEventOnly("reg_ekyc_gttt_start");
     ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 3; }));
 
     EXPECT_EQ(calls[0].method, "REGISTER_eKYC_OTP");
     EXPECT_EQ(calls[0].arguments, QVariant(QString(R"({"dataArray": []})")));
-    EXPECT_EQ(calls[1].arguments, QVariant(QString(R"({"dataArray": [{"phone": "0912"},{"": "x"}]})")));
+    EXPECT_EQ(calls[1].arguments, QVariant(QString(R"({"dataArray": [{"transactionid": "FT24001234"},{"": "x"}]})")));
     EXPECT_EQ(calls[2].method, "reg_ekyc_gttt_start");
-    EXPECT_EQ(console.lines().mid(0, 2), (QStringList{"LOG_EVENT", R"({"dataArray": []})"}));
+    // The console masks what the host is given whole.
+    EXPECT_EQ(console.lines().mid(0, 4), (QStringList{"LOG_EVENT", R"({"dataArray": []})", "LOG_EVENT",
+                                                        R"({"dataArray": [{"transactionid": "***"},{"": "***"}]})"}));
 
     // Without a host handler the failure is swallowed.
     BinaryMessenger::setDefaultMessenger(nullptr);
