@@ -120,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     Bodies, PiecedBodyTest,
     testing::Values(
         PiecedBody{"AFileInSmallWrites", {{"file", "liveness.mp4", "file/mp4", everyByte(40'000, 0)}}, "", 97},
+        // Its opening delimiter among them, split after each of its bytes.
+        PiecedBody{"AFileInOneByteWrites", {{"file", "front.jpeg", "file/jpeg", everyByte(600, 5)}}, "", 1},
         PiecedBody{"TwoPartsInTheOrderSent",
                    {{"side", "", "", "front"}, {"file", "front.jpeg", "file/jpeg", everyByte(9'000, 3)}},
                    "",
