@@ -124,7 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
         Framed{"EmptyLength", jsonWithLength(""), 400, ""},
         Framed{"TwoLengthsThatDiffer", jsonWithLength("2\r\nContent-Length: 40"), 400, ""},
         Framed{"TwoEqualLengths", jsonWithLength("2\r\nContent-Length: 2"), 400, ""},
-        Framed{"ChunkedBesideALength", jsonWithLength("2\r\nTransfer-Encoding: chunked"), 400, ""},
+        // Its chunks end before its length does.
+        Framed{"ChunkedBesideALength",
+               request("POST", kRegister, "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", "0\r\n\r\n") + kSmuggled,
+               400, ""},
         Framed{"AnotherCodingBeforeChunked",
                request("POST", kRegister, "Transfer-Encoding: gzip, chunked\r\n", chunked("{}")) + kSmuggled, 400, ""},
         Framed{"ChunkedTwice",
