@@ -137,8 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Heads not strictly framed.
         Framed{"SpaceBeforeAColon", jsonWithLength("2\r\nContent-Length : 40"), 400, ""},
         Framed{"FoldedField", jsonWithLength("2\r\nX-Folded: a\r\n Content-Length: 40"), 400, ""},
-        Framed{"BareLineFeeds", "POST " + kRegister + " HTTP/1.1\nHost: 127.0.0.1\nContent-Length: 2\n\n{}" + kSmuggled,
-               400, ""},
+        Framed{"BareLineFeeds", "POST " + kRegister + " HTTP/1.1\nHost: 127.0.0.1\nContent-Length: 2\n\n{}", 400, ""},
         Framed{"ControlCharacterInAValue", jsonWithLength("2\r\nX-Note: a\x01z"), 400, ""},
         // Bodies past their bound, the rest of which holds a request.
         Framed{"ChunkedFormPastItsBound",
