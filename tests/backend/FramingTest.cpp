@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                request("POST", kRegister, "Content-Type: application/json\r\nContent-Length: 1000000000000\r\n"), 413,
                "REQ-413"},
         // Chunks not framed as they must be.
-        Framed{"ChunkWithoutItsLineBreak", request("POST", kRegister, "Transfer-Encoding: chunked\r\n", "2\r\n{}XX0\r\n\r\n") + kSmuggled, 400, ""},
+        Framed{"ChunkWithoutItsLineBreak", request("POST", kRegister, "Transfer-Encoding: chunked\r\n", "2\r\n{}XX\r\n0\r\n\r\n") + kSmuggled, 400, ""},
         Framed{"ChunkSizeOfLetters", request("POST", kRegister, "Transfer-Encoding: chunked\r\n", "zz\r\n{}\r\n0\r\n\r\n") + kSmuggled, 400, ""},
         Framed{"ChunkSizeLineOverItsBound",
                request("POST", kRegister, "Transfer-Encoding: chunked\r\n",
