@@ -22,6 +22,7 @@ bool ReceivedBody::read(const httplib::Request& request, httplib::Response& resp
     const int refusal = take(request, body);
     if (refusal == 0) return true;
     response.status = refusal;
+    body.refuse();
     return false;
 }
 

@@ -24,8 +24,9 @@ public:
 
     explicit ReceivedBody(Bounds bounds) : bounds_(bounds) {}
 
-    // Reads the whole body. False when it was refused; the response's status then says why (413 longer
-    // than its bound, declared or as it came; 400 malformed; 408 the client fell behind).
+    // Reads the whole body. False when it was refused, which ends its connection after the answer; the
+    // response's status then says why (413 longer than its bound, declared or as it came; 400 malformed;
+    // 408 the client fell behind).
     bool read(const httplib::Request& request, httplib::Response& response, RequestBody& body);
 
     // Gives `call` the body, parsed as JSON, or the form's parts. The parts' contents stay here: this

@@ -33,7 +33,10 @@ public:
     };
     Step next(std::string_view& piece);
 
+    // Whether it was read whole and taken: the connection may go on to a next request.
     bool whole() const { return state_ == State::whole; }
+    // Its call refused it (for what it holds, or before reading it all): the connection ends after the answer.
+    void refuse() { state_ = State::broken; }
     bool tooSlow() const;
 
 private:

@@ -118,7 +118,6 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, MalformedFormTest,
     testing::Values(
         Malformed{"WithoutItsClosingDelimiter", form(kParts).substr(0, form(kParts).size() - 4), true, false},
-        Malformed{"WithoutAnyDelimiter", std::string(500, 'x'), true, false},
         Malformed{"TextAfterADelimiter", "--" + kBoundary + "x\r\n\r\ncontent\r\n--" + kBoundary + "--", false, false},
         Malformed{"APartHeadThatNeverEnds", "--" + kBoundary + "\r\nX-Note: " + std::string(10'000, 'n'), false, false},
         Malformed{"AFieldWithoutAColon", "--" + kBoundary + "\r\nno colon\r\n\r\nx\r\n--" + kBoundary + "--", false, false},

@@ -174,6 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
                request("POST", kRegister, "Transfer-Encoding: chunked\r\n", "2\r\n{}\r\n0\r\n" + fields(1'000, 4) + "\r\n") +
                    kSmuggled,
                400, ""},
+        // A body read whole, but refused for what it holds.
+        Framed{"FormWithoutItsClosingDelimiter",
+               request("POST", kLiveness, kFormType + "Content-Length: 100\r\n", formEndingInARequest(100).substr(0, 100)) +
+                   kSmuggled,
+               400, ""},
         // A body the call does not read.
         Framed{"GetWithABody",
                request("GET", "/tutorial", "Content-Length: " + std::to_string(kSmuggled.size()) + "\r\n", kSmuggled), 200,
