@@ -2,20 +2,10 @@
 
 #include <algorithm>
 
+#include "Text.h"
+
 namespace backend {
 namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x | 0x20) == (y | 0x20);
-           });
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 // Calls `found(name, value)` for each parameter after the first ';' of a header value: name=value or
 // name="quoted value" (a backslash takes the next character as it is).

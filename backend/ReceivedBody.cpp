@@ -1,19 +1,18 @@
 #include "ReceivedBody.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
 #include "FormParser.h"
 #include "RequestBody.h"
+#include "Text.h"
 
 namespace backend {
 namespace {
 
 bool isForm(std::string_view contentType) {
     constexpr std::string_view form = "multipart/form-data";
-    return contentType.size() >= form.size() &&
-           std::equal(form.begin(), form.end(), contentType.begin(), [](char a, char b) { return a == (b | 0x20); });
+    return sameName(contentType.substr(0, form.size()), form);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Connection.h"
+#include "Text.h"
 
 namespace backend {
 namespace {
@@ -23,18 +24,6 @@ bool hasControl(std::string_view text) {
         const unsigned char u = static_cast<unsigned char>(c);
         return (u < 0x20 && u != '\t') || u == 0x7F;
     });
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x | 0x20) == (y | 0x20);
-           });
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
 }
 
 // Decimal digits only; a value past what 64 bits hold stays at their largest, which is past any bound.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Text.h"
 #include "Values.h"
 
 namespace backend {

@@ -8,68 +8,28 @@
 //
 // How to run: cmake --build build/bench --target framing_bench && build/bench/bench/backend/framing_bench
 //             [path of another ekyc_backend to measure, or ""] [part of the cases' names, to measure those only]
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BackendChild.h"
+#include "RawClient.h"
 
 namespace {
 
+using ekyc::test::RawClient;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kMostGrowthMB = 50, kMostAnswerMs = 1'000;
 
 double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
-
-int connectTo(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int yes = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    timeval wait{15, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        throw std::runtime_error("cannot connect");
-    }
-    return fd;
-}
-
-bool sendAll(int fd, const std::string& bytes) {
-    for (size_t sent = 0; sent < bytes.size();) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Everything the server sends until it closes (or 15 s pass).
-std::string readToClose(int fd) {
-    std::string answer;
-    char chunk[16 * 1024];
-    for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;) answer.append(chunk, static_cast<size_t>(n));
-    return answer;
-}
 
 // The statuses of the answers in `bytes`, in order ("431", "413 404").
 std::string statuses(const std::string& bytes) {
@@ -97,15 +57,9 @@ private:
             "GET /user-api/static/province/find-all?hasBranch=true HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
         while (!stopping_) {
             const auto start = Clock::now();
-            try {
-                const int fd = connectTo(port);
-                const bool answered = sendAll(fd, request) && statuses(readToClose(fd)) == "200";
-                ::close(fd);
-                if (answered) ms_.push_back(msSince(start));
-                else ++failed_;
-            } catch (const std::exception&) {
-                ++failed_;
-            }
+            RawClient client(port);
+            if (client.connected() && client.exchange(request) == 200) ms_.push_back(msSince(start));
+            else ++failed_;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
@@ -121,16 +75,19 @@ using Hostile = std::function<std::string(int port)>;
 
 // Sends `head` then `filler` bytes of `fill` in 64 KiB writes until the server stops taking them; then its answers.
 std::string flood(int port, const std::string& head, size_t filler, const std::string& fill) {
-    const int fd = connectTo(port);
+    RawClient client(port);
     const auto start = Clock::now();
     size_t sent = 0;
-    if (sendAll(fd, head)) {
+    if (client.send(head) == head.size()) {
         std::string block;
         while (block.size() < 64 * 1024) block += fill;
-        while (sent < filler && sendAll(fd, block.substr(0, std::min(block.size(), filler - sent)))) sent += block.size();
+        while (sent < filler) {
+            const std::string piece = block.substr(0, std::min(block.size(), filler - sent));
+            if (client.send(piece) < piece.size()) break;
+            sent += piece.size();
+        }
     }
-    const std::string answer = readToClose(fd);
-    ::close(fd);
+    const std::string answer = client.readToClose();
     char line[160];
     std::snprintf(line, sizeof line, "%s, %.0f of %.0f MiB taken, %.1f s", statuses(answer).c_str(),
                   static_cast<double>(std::min(sent, filler)) / (1 << 20), static_cast<double>(filler) / (1 << 20),
@@ -140,15 +97,14 @@ std::string flood(int port, const std::string& head, size_t filler, const std::s
 
 // Sends `head`, then a byte of `trickle` every 50 ms (none when empty) until the server drops the connection.
 std::string slow(int port, const std::string& head, const std::string& trickle) {
-    const int fd = connectTo(port);
+    RawClient client(port);
     const auto start = Clock::now();
-    bool open = sendAll(fd, head);
+    bool open = client.send(head) == head.size();
     for (size_t i = 0; open && !trickle.empty(); i = (i + 1) % trickle.size()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        open = sendAll(fd, trickle.substr(i, 1)) && msSince(start) < 30'000;
+        open = client.send(trickle.substr(i, 1)) == 1 && msSince(start) < 30'000;
     }
-    const std::string answer = readToClose(fd);
-    ::close(fd);
+    const std::string answer = client.readToClose();
     char line[96];
     std::snprintf(line, sizeof line, "%s, dropped after %.1f s", statuses(answer).c_str(), msSince(start) / 1000);
     return line;
@@ -166,11 +122,9 @@ Hostile times(int count, Hostile one) {
 }
 
 std::string send(int port, const std::string& bytes) {
-    const int fd = connectTo(port);
-    sendAll(fd, bytes);
-    const std::string answer = readToClose(fd);
-    ::close(fd);
-    return statuses(answer);
+    RawClient client(port);
+    client.send(bytes);
+    return statuses(client.readToClose());
 }
 
 std::string chunkedTo(const std::string& path, const std::string& type, const std::string& body) {
@@ -256,12 +210,8 @@ int main(int argc, char** argv) {
         for (const Case& c : cases()) {
             if (std::string(c.name).find(only) == std::string::npos) continue;
             const bench::Backend backend(program);
-            {
-                const int fd = connectTo(backend.port());  // the server has answered once before the measure
-                sendAll(fd, "GET /tutorial HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-                readToClose(fd);
-                ::close(fd);
-            }
+            // The server has answered once before the measure.
+            RawClient(backend.port()).exchange("GET /tutorial HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
             backend.resetPeak();
             const double before = backend.statusMB("VmRSS:");
             NormalCalls normal(backend.port());

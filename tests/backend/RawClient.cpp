@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace ekyc::test {
 
@@ -65,6 +66,12 @@ int RawClient::readAnswer() {
 int RawClient::exchange(const std::string& request, std::size_t piece) {
     if (send(request, piece) < request.size()) return 0;
     return readAnswer();
+}
+
+std::string RawClient::readToClose() {
+    char chunk[16 * 1024];
+    for (ssize_t n; (n = ::recv(fd_, chunk, sizeof chunk, 0)) > 0;) received_.append(chunk, static_cast<std::size_t>(n));
+    return std::exchange(received_, {});
 }
 
 bool RawClient::closedWithoutMore() {

@@ -29,6 +29,8 @@ public:
     // Sends `request` in writes of `piece` bytes and reads its answer; gives its status, or 0.
     int exchange(const std::string& request, std::size_t piece = std::string::npos);
 
+    // Everything the server sends until it closes the connection (only a hang lasts 30 s).
+    std::string readToClose();
     // Waits for the server to close the connection (only a hang lasts 30 s): true when it closed it
     // without sending anything more.
     bool closedWithoutMore();
