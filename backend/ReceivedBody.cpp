@@ -39,7 +39,8 @@ int ReceivedBody::take(const httplib::Request& request, RequestBody& body) {
     FormParser form(
         boundary,
         [this](FormParser::Part part) {
-            parts_.push_back({std::move(part.name), std::move(part.fileName), std::move(part.contentType), bytes_.size(), 0});
+            parts_.push_back(
+                {std::move(part.name), std::move(part.fileName), std::move(part.contentType), bytes_.size(), 0});
             return true;
         },
         [this](std::string_view content) {

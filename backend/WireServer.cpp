@@ -73,8 +73,12 @@ public:
         return connection_.send({ptr, size}) ? static_cast<ssize_t>(size) : -1;
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { describe(connection_.fd(), true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { describe(connection_.fd(), false, ip, port); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        describe(connection_.fd(), true, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        describe(connection_.fd(), false, ip, port);
+    }
     socket_t socket() const override { return connection_.fd(); }
 
 private:

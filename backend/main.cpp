@@ -113,8 +113,8 @@ void serve(httplib::Server& server, backend::Onboarding& onboarding, backend::Te
         response.status = reply->status;
         response.set_content(reply->body, reply->contentType.c_str());
     };
-    // A form is refused while it is read once it passes the upload limit and room for its form; an upload
-    // refused so gets the envelope that tells the customer what was too large.
+    // A form is refused while it is read once it passes the upload limit and room for its parts' heads;
+    // an upload refused so gets the envelope that tells the customer what was too large.
     const backend::ReceivedBody::Bounds bodyBounds{.form = uploads.maxBytes + 64 * 1024};
     server.Get(".*", [answer](const httplib::Request& request, httplib::Response& response) {
         answer(toCall(request), response);

@@ -29,7 +29,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kMostGrowthMB = 50, kMostAnswerMs = 1'000;
 
-double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 // The statuses of the answers in `bytes`, in order ("431", "413 404").
 std::string statuses(const std::string& bytes) {
@@ -54,7 +56,8 @@ public:
 private:
     void run(int port) {
         const std::string request =
-            "GET /user-api/static/province/find-all?hasBranch=true HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+            "GET /user-api/static/province/find-all?hasBranch=true HTTP/1.1\r\n"
+            "Host: 127.0.0.1\r\nConnection: close\r\n\r\n";
         while (!stopping_) {
             const auto start = Clock::now();
             RawClient client(port);
@@ -184,8 +187,10 @@ std::vector<Case> cases() {
              const std::string json(20 * MiB, '[');
              return send(port, declaring(kRegister, "application/json", std::to_string(json.size())) + json);
          }},
-        {"Content-Length 10^12, nothing after", [](int port) { return send(port, declaring(kLiveness, kFormType, "1000000000000")); }},
-        {"Content-Length 4*10^9, nothing after", [](int port) { return send(port, declaring(kLiveness, kFormType, "4000000000")); }},
+        {"Content-Length 10^12, nothing after",
+         [](int port) { return send(port, declaring(kLiveness, kFormType, "1000000000000")); }},
+        {"Content-Length 4*10^9, nothing after",
+         [](int port) { return send(port, declaring(kLiveness, kFormType, "4000000000")); }},
         {"8 bodies declaring 20 MB, a byte every 50 ms",
          times(8, [](int port) { return slow(port, declaring(kLiveness, kFormType, "20000000"), "--bench7\r\n"); })},
         {"16 bodies declaring 20 MB, a byte every 50 ms",

@@ -66,7 +66,8 @@ std::string form(const std::vector<ReadPart>& parts) {
 
 // Contents that hold what a delimiter starts with, short of one.
 const std::vector<ReadPart> kParts{
-    {"file", "front.jpeg", "file/jpeg", "\xFF\xD8\r\n--ekyc-00000000c0ffee4\r\n-\r\n--\r\n\r\n" + std::string(300, 'j')},
+    {"file", "front.jpeg", "file/jpeg",
+     "\xFF\xD8\r\n--ekyc-00000000c0ffee4\r\n-\r\n--\r\n\r\n" + std::string(300, 'j')},
     {"note", "", "", ""},
     {"side", "", "text/plain", "--" + kBoundary.substr(0, 10) + "\r"},
 };
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"WithoutItsClosingDelimiter", form(kParts).substr(0, form(kParts).size() - 4), true, false},
         Malformed{"TextAfterADelimiter", "--" + kBoundary + "x\r\n\r\ncontent\r\n--" + kBoundary + "--", false, false},
         Malformed{"APartHeadThatNeverEnds", "--" + kBoundary + "\r\nX-Note: " + std::string(10'000, 'n'), false, false},
-        Malformed{"AFieldWithoutAColon", "--" + kBoundary + "\r\nno colon\r\n\r\nx\r\n--" + kBoundary + "--", false, false},
+        Malformed{"AFieldWithoutAColon", "--" + kBoundary + "\r\nno colon\r\n\r\nx\r\n--" + kBoundary + "--", false,
+                  false},
         Malformed{"SixtyFiveParts", manyParts(65), false, false},
         Malformed{"SixtyFourParts", manyParts(64), true, true}),
     [](const testing::TestParamInfo<Malformed>& info) { return std::string(info.param.name); });

@@ -41,7 +41,8 @@ std::string jsonWithLength(const std::string& length) {
 
 std::string fields(int count, size_t valueBytes) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += "X-Field-" + std::to_string(i) + ": " + std::string(valueBytes, 'v') + "\r\n";
+    for (int i = 0; i < count; ++i)
+        text += "X-Field-" + std::to_string(i) + ": " + std::string(valueBytes, 'v') + "\r\n";
     return text;
 }
 
@@ -125,15 +126,17 @@ INSTANTIATE_TEST_SUITE_P(
         Framed{"TwoLengthsThatDiffer", jsonWithLength("2\r\nContent-Length: 40"), 400, ""},
         Framed{"TwoEqualLengths", jsonWithLength("2\r\nContent-Length: 2"), 400, ""},
         // Its chunks end before its length does.
-        Framed{"ChunkedBesideALength",
-               request("POST", kRegister, "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", "0\r\n\r\n") + kSmuggled,
-               400, ""},
+        Framed{
+            "ChunkedBesideALength",
+            request("POST", kRegister, "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", "0\r\n\r\n") + kSmuggled,
+            400, ""},
         Framed{"AnotherCodingBeforeChunked",
                request("POST", kRegister, "Transfer-Encoding: gzip, chunked\r\n", chunked("{}")) + kSmuggled, 400, ""},
-        Framed{"ChunkedTwice",
-               request("POST", kRegister, "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", chunked("{}")) +
-                   kSmuggled,
-               400, ""},
+        Framed{
+            "ChunkedTwice",
+            request("POST", kRegister, "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", chunked("{}")) +
+                kSmuggled,
+            400, ""},
         // Heads not strictly framed.
         Framed{"SpaceBeforeAColon", jsonWithLength("2\r\nContent-Length : 40"), 400, ""},
         Framed{"FoldedField", jsonWithLength("2\r\nX-Folded: a\r\n Content-Length: 40"), 400, ""},
@@ -153,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "\"" + std::string(70'000 - 2 - kSmuggled.size(), 'j') + "\"" + kSmuggled),
                413, "REQ-413"},
         // A declared length past the bound, refused before anything is reserved for it.
-        Framed{"FormDeclaringATerabyte", request("POST", kLiveness, kFormType + "Content-Length: 1000000000000\r\n"), 200,
-               "KYC-04"},
+        Framed{"FormDeclaringATerabyte", request("POST", kLiveness, kFormType + "Content-Length: 1000000000000\r\n"),
+               200, "KYC-04"},
         Framed{"FormDeclaringFourGigabytes", request("POST", kLiveness, kFormType + "Content-Length: 4000000000\r\n"),
                200, "KYC-04"},
         Framed{"FormDeclaringMoreThan64Bits",
@@ -163,26 +166,32 @@ INSTANTIATE_TEST_SUITE_P(
                request("POST", kRegister, "Content-Type: application/json\r\nContent-Length: 1000000000000\r\n"), 413,
                "REQ-413"},
         // Chunks not framed as they must be.
-        Framed{"ChunkWithoutItsLineBreak", request("POST", kRegister, "Transfer-Encoding: chunked\r\n", "2\r\n{}XX\r\n0\r\n\r\n") + kSmuggled, 400, ""},
-        Framed{"ChunkSizeOfLetters", request("POST", kRegister, "Transfer-Encoding: chunked\r\n", "zz\r\n{}\r\n0\r\n\r\n") + kSmuggled, 400, ""},
+        Framed{"ChunkWithoutItsLineBreak",
+               request("POST", kRegister, "Transfer-Encoding: chunked\r\n", "2\r\n{}XX\r\n0\r\n\r\n") + kSmuggled, 400,
+               ""},
+        Framed{"ChunkSizeOfLetters",
+               request("POST", kRegister, "Transfer-Encoding: chunked\r\n", "zz\r\n{}\r\n0\r\n\r\n") + kSmuggled, 400,
+               ""},
         Framed{"ChunkSizeLineOverItsBound",
                request("POST", kRegister, "Transfer-Encoding: chunked\r\n",
                        "2;" + std::string(4'000, 'e') + "\r\n{}\r\n0\r\n\r\n") +
                    kSmuggled,
                400, ""},
         Framed{"TrailerOverItsBound",
-               request("POST", kRegister, "Transfer-Encoding: chunked\r\n", "2\r\n{}\r\n0\r\n" + fields(1'000, 4) + "\r\n") +
+               request("POST", kRegister, "Transfer-Encoding: chunked\r\n",
+                       "2\r\n{}\r\n0\r\n" + fields(1'000, 4) + "\r\n") +
                    kSmuggled,
                400, ""},
         // A body read whole, but refused for what it holds.
         Framed{"FormWithoutItsClosingDelimiter",
-               request("POST", kLiveness, kFormType + "Content-Length: 100\r\n", formEndingInARequest(100).substr(0, 100)) +
+               request("POST", kLiveness, kFormType + "Content-Length: 100\r\n",
+                       formEndingInARequest(100).substr(0, 100)) +
                    kSmuggled,
                400, ""},
         // A body the call does not read.
         Framed{"GetWithABody",
-               request("GET", "/tutorial", "Content-Length: " + std::to_string(kSmuggled.size()) + "\r\n", kSmuggled), 200,
-               ""}),
+               request("GET", "/tutorial", "Content-Length: " + std::to_string(kSmuggled.size()) + "\r\n", kSmuggled),
+               200, ""}),
     [](const testing::TestParamInfo<Framed>& info) { return std::string(info.param.name); });
 
 // Within every bound, a head is answered and its connection kept for the next request.
@@ -206,8 +215,11 @@ TEST(BackendJsonBody, NestedPastItsDepthIsNotRead) {
     const auto registration = [](int depth) {
         nlohmann::ordered_json nested = nlohmann::ordered_json::array();
         for (int level = 2; level < depth; ++level) nested = nlohmann::ordered_json::array({nested});
-        return nlohmann::ordered_json{{"phone", "0934000555"}, {"pid", "036200055555"}, {"channel", "MOBILE_YQM/android"},
-                                      {"partnerCode", "P"}, {"note", nested}};
+        return nlohmann::ordered_json{{"phone", "0934000555"},
+                                      {"pid", "036200055555"},
+                                      {"channel", "MOBILE_YQM/android"},
+                                      {"partnerCode", "P"},
+                                      {"note", nested}};
     };
     BackendCalls calls(backend.httpBase());
     const Answer deepest = calls.post(kRegister, registration(16));

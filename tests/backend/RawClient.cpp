@@ -70,7 +70,8 @@ int RawClient::exchange(const std::string& request, std::size_t piece) {
 
 std::string RawClient::readToClose() {
     char chunk[16 * 1024];
-    for (ssize_t n; (n = ::recv(fd_, chunk, sizeof chunk, 0)) > 0;) received_.append(chunk, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::recv(fd_, chunk, sizeof chunk, 0)) > 0;)
+        received_.append(chunk, static_cast<std::size_t>(n));
     return std::exchange(received_, {});
 }
 
