@@ -19,7 +19,7 @@ long long feeForLength(size_t length) {
 }  // namespace
 
 Reply AccountNumber::search(const Call& call, Lead& lead) const {
-    BodyReader body(call.body);
+    BodyReader body(call.json);
     const std::string range = body.text("range");
     const std::string suffix = body.text("suffix");
     body.flag("isPhone");
@@ -62,7 +62,7 @@ Reply AccountNumber::search(const Call& call, Lead& lead) const {
 }
 
 Reply AccountNumber::select(const Call& call, Lead& lead) const {
-    BodyReader body(call.body);
+    BodyReader body(call.json);
     const std::string accountNumber = body.text("accountNumber");
     const bool isPhone = body.flag("isPhone");
     if (!body.ok()) return badRequest(call);

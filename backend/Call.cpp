@@ -1,5 +1,7 @@
 #include "Call.h"
 
+#include <algorithm>
+
 #include "Values.h"
 
 namespace backend {
@@ -35,10 +37,36 @@ Reply badRequest(const Call& call) {
     return envelope(call, false, "REQ-400", "Dữ liệu gửi lên không hợp lệ", Json::object(), 400);
 }
 
-BodyReader::BodyReader(const std::string& body) {
-    json_ = Json::parse(body, nullptr, false);
-    ok_ = json_.is_object();
+namespace {
+
+// How deep arrays and objects nest, outside strings; counted no further than `most` + 1.
+int nesting(std::string_view text, int most) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if ((deepest = std::max(deepest, ++depth)) > most) break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }
+
+}  // namespace
+
+Json jsonBody(std::string_view body) {
+    if (nesting(body, kMostJsonDepth) > kMostJsonDepth) return Json(Json::value_t::discarded);
+    return Json::parse(body, nullptr, false);
+}
+
+BodyReader::BodyReader(const Json& body) : json_(body), ok_(body.is_object()) {}
 
 std::string BodyReader::text(const char* name) {
     const Json* v = member(name);

@@ -1,6 +1,7 @@
 #pragma once
 // One request as the handlers see it, its answer, and the pieces every handler builds answers
 // with: the JSON envelope and a typed reader of request bodies.
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,8 +23,17 @@ struct Call {
     std::multimap<std::string, std::string> query;
     std::string authorization;
     std::string body;
+    Json json;  // the body as JSON, parsed before any handler runs; discarded when it is not JSON
     std::vector<Upload> uploads;
 };
+
+// A request body other than a form: the module's largest is a few kilobytes.
+inline constexpr std::size_t kMostJsonBytes = 64 * 1024;
+inline constexpr int kMostJsonDepth = 16;
+
+// `body` parsed as JSON; discarded when it is not JSON or nests deeper than kMostJsonDepth, which is
+// checked first.
+Json jsonBody(std::string_view body);
 
 struct Reply {
     int status = 200;
@@ -48,7 +58,7 @@ Reply badRequest(const Call& call);
 // Typed access to a request body; any missing member or wrong type marks the body bad.
 class BodyReader {
 public:
-    explicit BodyReader(const std::string& body);
+    explicit BodyReader(const Json& body);
     bool ok() const { return ok_; }
     std::string text(const char* name);
     bool flag(const char* name);
@@ -59,7 +69,7 @@ private:
     const Json* member(const char* name) const;
     std::string fail();
 
-    Json json_;
+    const Json& json_;
     bool ok_ = false;
 };
 

@@ -17,7 +17,7 @@ Reply Finish::requestOtp(const Call& call, Lead& lead) const {
 }
 
 Reply Finish::confirm(const Call& call, Lead& lead) const {
-    BodyReader body(call.body);
+    BodyReader body(call.json);
     const std::string sessionId = body.text("sessionToConfirmed");
     const std::string otp = body.text("otp");
     if (!body.ok()) return badRequest(call);

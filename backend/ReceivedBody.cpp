@@ -3,56 +3,74 @@
 #include <cstdint>
 #include <string_view>
 
-namespace backend {
+#include "FormParser.h"
+#include "RequestBody.h"
+#include "Text.h"
 
-bool ReceivedBody::read(const httplib::Request& request, httplib::Response& response,
-                        const httplib::ContentReader& reader) {
-    // The server refuses a declared length over its bound before it reads anything, so no more is
-    // reserved; a body without a declared length grows as it comes.
-    const auto declared = request.get_header_value<std::uint64_t>("Content-Length");
-    if (declared <= mostBytes_) bytes_.reserve(static_cast<std::size_t>(declared));
-    // The reader must be asked in the form the server parses the body in: a form's parts come through
-    // the second pair of callbacks only.
-    multipart_ = request.is_multipart_form_data();
-    bool whole = false;
-    if (multipart_) {
-        whole = reader(
-            [this](const httplib::MultipartFormData& part) {
-                parts_.push_back({part.name, part.filename, part.content_type, bytes_.size(), 0});
-                return true;
-            },
-            [this](const char* data, std::size_t size) {
-                if (parts_.empty() || !fits(size)) return false;
-                bytes_.append(data, size);
-                parts_.back().size += size;
-                return true;
-            });
-    } else {
-        whole = reader([this](const char* data, std::size_t size) {
-            if (!fits(size)) return false;
-            bytes_.append(data, size);
-            return true;
-        });
-    }
-    if (whole) return true;
-    if (tooLong_) {
-        response.status = 413;
-    } else if (response.status < 400) {
-        response.status = 400;
-    }
+namespace backend {
+namespace {
+
+bool isForm(std::string_view contentType) {
+    constexpr std::string_view form = "multipart/form-data";
+    return sameName(contentType.substr(0, form.size()), form);
+}
+
+}  // namespace
+
+bool ReceivedBody::read(const httplib::Request& request, httplib::Response& response, RequestBody& body) {
+    const int refusal = take(request, body);
+    if (refusal == 0) return true;
+    response.status = refusal;
+    body.refuse();
     return false;
 }
 
-bool ReceivedBody::fits(std::size_t more) {
-    // The server bounds only a declared length; a body sent in chunks is bounded here, as it comes.
-    if (bytes_.size() + more <= mostBytes_) return true;
-    tooLong_ = true;
-    return false;
+int ReceivedBody::take(const httplib::Request& request, RequestBody& body) {
+    const std::string contentType = request.get_header_value("Content-Type");
+    multipart_ = isForm(contentType);
+    std::string boundary;
+    if (multipart_ && !FormParser::boundaryOf(contentType, boundary)) return 400;
+    const std::size_t most = multipart_ ? bounds_.form : bounds_.json;
+    // A declared length past the bound is refused before anything is reserved or read, whatever its size.
+    const std::optional<std::uint64_t> declared = body.declaredLength();
+    if (declared && *declared > most) return 413;
+    if (declared) bytes_.reserve(static_cast<std::size_t>(*declared));
+
+    FormParser form(
+        boundary,
+        [this](FormParser::Part part) {
+            parts_.push_back(
+                {std::move(part.name), std::move(part.fileName), std::move(part.contentType), bytes_.size(), 0});
+            return true;
+        },
+        [this](std::string_view content) {
+            bytes_.append(content);
+            parts_.back().size += content.size();
+            return true;
+        });
+    // A body sent in chunks declares no length: it is bounded here, as it comes.
+    std::uint64_t received = 0;
+    for (std::string_view piece;;) {
+        switch (body.next(piece)) {
+            case RequestBody::Step::piece:
+                if ((received += piece.size()) > most) return 413;
+                if (!multipart_) {
+                    bytes_.append(piece);
+                } else if (!form.feed(piece)) {
+                    return 400;
+                }
+                break;
+            case RequestBody::Step::end: return multipart_ && !form.finished() ? 400 : 0;
+            case RequestBody::Step::malformed: return 400;
+            case RequestBody::Step::cut: return body.tooSlow() ? 408 : 400;
+        }
+    }
 }
 
 void ReceivedBody::giveTo(Call& call) {
     if (!multipart_) {
         call.body = std::move(bytes_);
+        call.json = jsonBody(call.body);
         return;
     }
     const std::string_view all(bytes_);

@@ -5,7 +5,7 @@
 namespace backend {
 
 Reply Registration::registerLead(const Call& call, bool changePhone) {
-    BodyReader body(call.body);
+    BodyReader body(call.json);
     const std::string phone = body.text("phone");
     const std::string pid = body.text("pid");
     body.text("channel");
@@ -36,7 +36,7 @@ Reply Registration::registerLead(const Call& call, bool changePhone) {
 }
 
 Reply Registration::confirm(const Call& call) {
-    BodyReader body(call.body);
+    BodyReader body(call.json);
     const std::string phone = body.text("phone");
     const std::string pid = body.text("pid");
     body.text("channel");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Text.h"
 #include "Values.h"
 
 namespace backend {
@@ -141,7 +142,7 @@ Reply StepFour::provinces(const Call& call) const {
 }
 
 Reply StepFour::submitPersonalDetails(const Call& call, Lead& lead) const {
-    BodyReader body(call.body);
+    BodyReader body(call.json);
     static const char* const texts[] = {"gender", "residentialProvince", "residentialProvinceCode", "residentialDistrict",
                                         "residentialDistrictCode", "residentialWard", "residentialWardCode",
                                         "residentialAddress", "currentProvince", "currentDistrict", "currentWard",
@@ -176,7 +177,7 @@ Reply StepFour::submitPersonalDetails(const Call& call, Lead& lead) const {
 }
 
 Reply StepFour::submitServices(const Call& call, Lead& lead) const {
-    BodyReader body(call.body);
+    BodyReader body(call.json);
     static const char* const texts[] = {
         "answerQuestion",           "cardRegister",              "daoCode",
         "email",                    "emailRegisterZuv",          "receiveAtHomeDetail",

@@ -30,7 +30,7 @@ std::optional<Reply> TestHooks::handle(const Call& call) {
         return json(200, Json{{"status", "SUCCESS"}});
     }
     if (call.method == "POST" && call.path == "/__test/fault") {
-        const Json scripted = Json::parse(call.body, nullptr, false);
+        const Json& scripted = call.json;
         if (!scripted.is_object() || !scripted.contains("path") || !scripted["path"].is_string())
             return json(400, Json{{"status", "FAIL"}, {"message", "fault needs at least a path"}});
         Fault fault;
@@ -92,7 +92,7 @@ std::optional<Reply> TestHooks::scripted(const Call& call) {
 Reply TestHooks::videoChecks(const Call& call) {
     std::lock_guard lock(gateMutex_);
     if (call.method == "POST") {
-        const Json body = Json::parse(call.body, nullptr, false);
+        const Json& body = call.json;
         if (!body.is_object() || !body.contains("hold") || !body["hold"].is_boolean())
             return json(400, Json{{"status", "FAIL"}, {"message", "video-checks needs hold, true or false"}});
         held_ = body["hold"].get<bool>();

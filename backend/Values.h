@@ -13,7 +13,6 @@ std::string requestId();
 std::string now(const char* format = nullptr);
 
 bool allDigits(const std::string& s);
-std::string trimmed(const std::string& s);
 // "0912345678" -> "091****678"; shorter values are returned as they are.
 std::string maskPhone(const std::string& phone);
 // "1234567" -> "1,234,567".

@@ -3,30 +3,36 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
+
+#include "Connection.h"
+#include "RequestBody.h"
 
 namespace backend {
 namespace {
 
 thread_local RawHead currentRawHead;
+thread_local RequestBody* currentRequestBody = nullptr;
 
-constexpr int kReadTimeoutMs = 10'000;
-constexpr int kWriteTimeoutMs = 10'000;
-constexpr int kKeepAliveTimeoutMs = 5'000;
+constexpr std::chrono::milliseconds kKeepAlive{5'000};
 constexpr int kKeepAliveMaxRequests = 100;
+// A TLS handshake, and each of its connection's reads and writes below the pace, take no longer.
+constexpr int kTlsStepSeconds = 3;
+// After a refusal, the rest of a body of declared length is read and dropped up to this much (an upload
+// over the limit, whose client reads the answer once it has sent it all); otherwise up to a little.
+constexpr std::uint64_t kMostLingeringBody = 64u << 20;
+constexpr std::uint64_t kLingering = 1u << 20;
 
-bool waitFor(int fd, short events, int timeoutMs) {
-    pollfd p{fd, events, 0};
-    int r;
-    do {
-        r = ::poll(&p, 1, timeoutMs);
-    } while (r < 0 && errno == EINTR);
-    return r > 0;
+std::uint64_t lingeringAfter(const RequestBody& body) {
+    const std::optional<std::uint64_t> unread = body.unread();
+    return unread && *unread <= kMostLingeringBody ? std::max(*unread, kLingering) : kLingering;
 }
 
 void describe(int fd, bool remote, std::string& ip, int& port) {
@@ -48,100 +54,51 @@ void describe(int fd, bool remote, std::string& ip, int& port) {
     ip = text;
 }
 
-// A buffered socket stream that keeps every byte handed to the parser, so the request head
-// can be recovered as sent.
-class RecordingStream final : public httplib::Stream {
+// What the HTTP library reads of a request: its checked head, and nothing after it. It writes the
+// answer through the connection.
+class HeadStream final : public httplib::Stream {
 public:
-    RecordingStream(int fd, SSL* ssl) : fd_(fd), ssl_(ssl) {}
+    HeadStream(std::string_view head, Connection& connection) : head_(head), connection_(connection) {}
 
-    bool is_readable() const override {
-        if (position_ < buffer_.size()) return true;
-        if (ssl_ && SSL_pending(ssl_) > 0) return true;
-        return waitFor(fd_, POLLIN, kReadTimeoutMs);
-    }
-    bool is_writable() const override { return waitFor(fd_, POLLOUT, kWriteTimeoutMs); }
+    bool is_readable() const override { return position_ < head_.size(); }
+    bool is_writable() const override { return true; }
 
     ssize_t read(char* ptr, size_t size) override {
-        if (position_ >= buffer_.size()) {
-            if (!is_readable()) return -1;
-            char chunk[16 * 1024];
-            const ssize_t n = ssl_ ? SSL_read(ssl_, chunk, sizeof chunk) : ::recv(fd_, chunk, sizeof chunk, 0);
-            if (n <= 0) return n < 0 ? -1 : 0;
-            buffer_.assign(chunk, static_cast<size_t>(n));
-            position_ = 0;
-        }
-        const size_t n = std::min(size, buffer_.size() - position_);
-        std::memcpy(ptr, buffer_.data() + position_, n);
-        if (recording_) record_.append(ptr, n);
+        const size_t n = std::min(size, head_.size() - position_);
+        std::memcpy(ptr, head_.data() + position_, n);
         position_ += n;
         return static_cast<ssize_t>(n);
     }
-
     ssize_t write(const char* ptr, size_t size) override {
-        size_t done = 0;
-        while (done < size) {
-            if (!is_writable()) return -1;
-            const ssize_t n = ssl_ ? SSL_write(ssl_, ptr + done, static_cast<int>(size - done))
-                                   : ::send(fd_, ptr + done, size - done, MSG_NOSIGNAL);
-            if (n <= 0) return -1;
-            done += static_cast<size_t>(n);
-        }
-        return static_cast<ssize_t>(size);
+        return connection_.send({ptr, size}) ? static_cast<ssize_t>(size) : -1;
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { describe(fd_, true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { describe(fd_, false, ip, port); }
-    socket_t socket() const override { return fd_; }
-
-    bool hasBuffered() const { return position_ < buffer_.size() || (ssl_ && SSL_pending(ssl_) > 0); }
-    void startRecording() {
-        record_.clear();
-        recording_ = true;
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        describe(connection_.fd(), true, ip, port);
     }
-    // Stops recording once the head is complete; the body is not kept.
-    std::string takeRecord() {
-        recording_ = false;
-        return std::move(record_);
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        describe(connection_.fd(), false, ip, port);
     }
+    socket_t socket() const override { return connection_.fd(); }
 
 private:
-    int fd_;
-    SSL* ssl_;
-    std::string buffer_;
+    std::string_view head_;
     size_t position_ = 0;
-    bool recording_ = false;
-    std::string record_;
+    Connection& connection_;
 };
 
-RawHead parseHead(const std::string& record) {
-    RawHead head;
-    const size_t end = record.find("\r\n\r\n");
-    const std::string text = record.substr(0, end == std::string::npos ? record.size() : end);
-    size_t lineStart = 0;
-    bool first = true;
-    while (lineStart <= text.size()) {
-        size_t lineEnd = text.find("\r\n", lineStart);
-        if (lineEnd == std::string::npos) lineEnd = text.size();
-        const std::string line = text.substr(lineStart, lineEnd - lineStart);
-        if (first) {
-            head.requestLine = line;
-            const size_t a = line.find(' ');
-            const size_t b = line.rfind(' ');
-            if (a != std::string::npos && b > a) head.target = line.substr(a + 1, b - a - 1);
-            first = false;
-        } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
-            size_t valueStart = colon + 1;
-            while (valueStart < line.size() && (line[valueStart] == ' ' || line[valueStart] == '\t')) ++valueStart;
-            head.headers.emplace_back(line.substr(0, colon), line.substr(valueStart));
-        }
-        lineStart = lineEnd + 2;
-    }
-    return head;
+// The answer to a head the library never sees.
+void refuse(Connection& connection, int status) {
+    const char* reason = status == 431 ? "Request Header Fields Too Large"
+                         : status == 408 ? "Request Timeout"
+                                         : "Bad Request";
+    connection.send("HTTP/1.1 " + std::to_string(status) + " " + reason +
+                    "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
 }
 
 }  // namespace
 
-WireServer::WireServer() = default;
+WireServer::WireServer() { configure(); }
 
 WireServer::WireServer(const std::string& certificateFile, const std::string& keyFile) {
     context_ = SSL_CTX_new(TLS_server_method());
@@ -154,13 +111,26 @@ WireServer::WireServer(const std::string& certificateFile, const std::string& ke
         context_ = nullptr;
         throw std::runtime_error("cannot load the TLS certificate " + certificateFile + " with key " + keyFile);
     }
+    configure();
 }
 
 WireServer::~WireServer() {
     if (context_) SSL_CTX_free(context_);
 }
 
+void WireServer::configure() {
+    new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    // The answer to a request whose body was not read whole says that its connection closes.
+    set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
+        if (!currentRequestBody || currentRequestBody->whole()) return;
+        response.headers.erase("Keep-Alive");
+        if (!response.has_header("Connection")) response.set_header("Connection", "close");
+    });
+}
+
 const RawHead& WireServer::currentHead() { return currentRawHead; }
+
+RequestBody& WireServer::currentBody() { return *currentRequestBody; }
 
 bool WireServer::process_and_close_socket(socket_t sock) {
     // An answer leaves as two writes, head and body: with Nagle's algorithm the body would wait for
@@ -173,37 +143,50 @@ bool WireServer::process_and_close_socket(socket_t sock) {
     SSL* ssl = nullptr;
     bool ok = true;
     if (context_) {
-        timeval timeout{kReadTimeoutMs / 1000, 0};
+        timeval timeout{kTlsStepSeconds, 0};
         ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         ssl = SSL_new(context_);
         if (!ssl || SSL_set_fd(ssl, sock) != 1 || SSL_accept(ssl) != 1) ok = false;
     }
-    if (ok) {
-        RecordingStream stream(sock, ssl);
-        for (int remaining = kKeepAliveMaxRequests; remaining > 0; --remaining) {
-            // Wait for the next request in short slices so that stop() is not held up.
-            bool ready = stream.hasBuffered();
-            for (int waited = 0; !ready && waited < kKeepAliveTimeoutMs && svr_sock_ != INVALID_SOCKET; waited += 100)
-                ready = waitFor(sock, POLLIN, 100);
-            if (!ready || svr_sock_ == INVALID_SOCKET) break;
-            stream.startRecording();
-            bool closed = false;
-            ok = process_request(stream, remaining == 1, closed, [&](httplib::Request& request) {
-                currentRawHead = parseHead(stream.takeRecord());
-                currentRawHead.noDelay = noDelay != 0;
-                request.ssl = ssl;
-            });
-            if (!ok || closed) break;
-        }
+    {
+        Connection connection(sock, ssl);
+        connection.end(ok ? serve(connection, ssl, noDelay != 0) : 0);
     }
-    if (ssl) {
-        SSL_shutdown(ssl);
-        SSL_free(ssl);
-    }
+    if (ssl) SSL_free(ssl);
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
     return ok;
+}
+
+std::uint64_t WireServer::serve(Connection& connection, SSL* ssl, bool noDelay) {
+    for (int remaining = kKeepAliveMaxRequests; remaining > 0; --remaining) {
+        // Waits for the next request in short slices so that stop() is not held up.
+        if (!connection.awaitRequest(kKeepAlive, [this] { return svr_sock_ != INVALID_SOCKET; })) return 0;
+        connection.startRequest();
+        RequestHead head;
+        switch (head.read(connection)) {
+            case RequestHead::Outcome::complete: break;
+            case RequestHead::Outcome::tooLarge: refuse(connection, 431); return kLingering;
+            case RequestHead::Outcome::malformed: refuse(connection, 400); return kLingering;
+            case RequestHead::Outcome::cut:
+                if (connection.tooSlow() && head.started()) refuse(connection, 408);
+                return 0;
+        }
+        currentRawHead = head.raw();
+        currentRawHead.noDelay = noDelay;
+        RequestBody body(connection, head.framing());
+        currentRequestBody = &body;
+        HeadStream stream(head.text(), connection);
+        bool closed = false;
+        const bool answered =
+            process_request(stream, remaining == 1, closed, [ssl](httplib::Request& request) { request.ssl = ssl; });
+        currentRequestBody = nullptr;
+        // Whatever follows a body not read whole is never read as a request.
+        if (!body.whole()) return lingeringAfter(body);
+        if (!answered || closed) return 0;
+    }
+    return 0;
 }
 
 }  // namespace backend

@@ -1,24 +1,28 @@
 #pragma once
-// cpp-httplib server that handles its own sockets (plain or TLS) so that each handler can
-// see the request head exactly as it arrived: header names, their order and the raw target.
+// cpp-httplib server that handles its own connections (plain or TLS). Each request's head is read
+// within fixed bounds and checked strictly before the library parses it, from that head alone; so each
+// handler sees the head exactly as it arrived (header names, their order, the raw target). A body is
+// read by its handler through currentBody(), never by the library, and a connection goes on to a next
+// request only once the body before it was read whole: one refused is answered and its connection closed.
 #include <httplib.h>
 #include <openssl/ssl.h>
 
+#include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "RequestHead.h"
 
 namespace backend {
 
-struct RawHead {
-    std::string requestLine;
-    std::string target;  // as sent, before any decoding or normalising
-    std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
-    bool noDelay = false;  // the connection's socket sends each write at once (TCP_NODELAY)
-};
+class Connection;
+class RequestBody;
 
 class WireServer : public httplib::Server {
 public:
+    // A client that stalls or trickles holds a thread until the pace drops it: with this many, a
+    // handful of them leave as many threads again to everyone else.
+    static constexpr int kThreads = 32;
+
     // Plain HTTP.
     WireServer();
     // HTTPS with a PEM certificate chain and private key; throws std::runtime_error.
@@ -29,9 +33,15 @@ public:
 
     // The head of the request being handled on the calling thread.
     static const RawHead& currentHead();
+    // Its body, to be read by its handler.
+    static RequestBody& currentBody();
 
 private:
+    void configure();
     bool process_and_close_socket(socket_t sock) override;
+    // Answers the connection's requests until it must close; gives how many bytes to linger for when it
+    // closes on a refusal.
+    std::uint64_t serve(Connection& connection, SSL* ssl, bool noDelay);
 
     SSL_CTX* context_ = nullptr;
 };

@@ -113,18 +113,19 @@ void serve(httplib::Server& server, backend::Onboarding& onboarding, backend::Te
         response.status = reply->status;
         response.set_content(reply->body, reply->contentType.c_str());
     };
-    // A request is refused while it is read once it passes the upload limit and room for its form; an
-    // upload refused so gets the envelope that tells the customer what was too large.
-    const std::size_t mostBodyBytes = uploads.maxBytes + 64 * 1024;
-    server.set_payload_max_length(mostBodyBytes);
+    // A form is refused while it is read once it passes the upload limit and room for its parts' heads;
+    // an upload refused so gets the envelope that tells the customer what was too large.
+    const backend::ReceivedBody::Bounds bodyBounds{.form = uploads.maxBytes + 64 * 1024};
     server.Get(".*", [answer](const httplib::Request& request, httplib::Response& response) {
         answer(toCall(request), response);
     });
-    server.Post(".*", [answer, mostBodyBytes](const httplib::Request& request, httplib::Response& response,
-                                              const httplib::ContentReader& reader) {
-        backend::ReceivedBody body(mostBodyBytes);
+    // A handler with a content reader, so that the library leaves the body to it; it is read from the
+    // server's own connection instead.
+    server.Post(".*", [answer, bodyBounds](const httplib::Request& request, httplib::Response& response,
+                                           const httplib::ContentReader&) {
+        backend::ReceivedBody body(bodyBounds);
         // A body refused while it was read is answered by the error handler, after the status it left.
-        if (!body.read(request, response, reader)) return;
+        if (!body.read(request, response, backend::WireServer::currentBody())) return;
         backend::Call call = toCall(request);
         body.giveTo(call);
         answer(call, response);

@@ -8,19 +8,13 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "RawClient.h"
 #include "support/BackendProcess.h"
 
 namespace ekyc::test {
@@ -46,60 +40,6 @@ TEST(BackendConnection, SendsWithoutDelayOnAKeptAliveConnection) {
     ASSERT_EQ(requests.size(), 2u);
     for (const nlohmann::json& request : requests) EXPECT_EQ(request.value("noDelay", false), true) << request.dump();
 }
-
-// A client on one connection of its own that writes each request in pieces of a chosen size.
-class PieceByPieceClient {
-public:
-    explicit PieceByPieceClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const int yes = 1;
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        timeval hang{30, 0};  // only a hang lasts this long
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &hang, sizeof hang);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~PieceByPieceClient() { ::close(fd_); }
-
-    bool connected() const { return connected_; }
-
-    // Writes `bytes` in pieces of `piece` bytes; gives how many went before the connection failed.
-    size_t send(const std::string& bytes, size_t piece) {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(fd_, bytes.data() + sent, std::min(piece, bytes.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += static_cast<size_t>(n);
-        }
-        return sent;
-    }
-
-    // Sends `request` in writes of `piece` bytes and reads its answer; gives its status, or 0.
-    int exchange(const std::string& request, size_t piece) {
-        if (send(request, piece) < request.size()) return 0;
-        std::string answer;
-        size_t headEnd = std::string::npos;
-        size_t length = 0;
-        char chunk[4096];
-        while (headEnd == std::string::npos || answer.size() < headEnd + 4 + length) {
-            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (n <= 0) return 0;
-            answer.append(chunk, static_cast<size_t>(n));
-            if (headEnd == std::string::npos && (headEnd = answer.find("\r\n\r\n")) != std::string::npos) {
-                const size_t at = answer.find("Content-Length: ");
-                if (at == std::string::npos || at > headEnd) return 0;
-                length = std::strtoul(answer.c_str() + at + 16, nullptr, 10);
-            }
-        }
-        return answer.size() > 12 ? std::atoi(answer.c_str() + 9) : 0;
-    }
-
-private:
-    int fd_;
-    bool connected_ = false;
-};
 
 struct FormPart {
     std::string name, fileName, contentType, content;
@@ -148,7 +88,7 @@ TEST_P(PiecedBodyTest, ReachesTheCallWholeAndLeavesTheConnectionForTheNextReques
     const std::string type =
         sent.parts.empty() ? "application/json" : "multipart/form-data; boundary=" + boundary;
 
-    PieceByPieceClient client(QUrl(backend.httpBase()).port());
+    RawClient client(QUrl(backend.httpBase()).port());
     ASSERT_TRUE(client.connected());
     // No lead signs in: each call is refused, after its body was read.
     EXPECT_EQ(client.exchange("POST " + kFormPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type +
@@ -180,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     Bodies, PiecedBodyTest,
     testing::Values(
         PiecedBody{"AFileInSmallWrites", {{"file", "liveness.mp4", "file/mp4", everyByte(40'000, 0)}}, "", 97},
+        // Its opening delimiter among them, split after each of its bytes.
+        PiecedBody{"AFileInOneByteWrites", {{"file", "front.jpeg", "file/jpeg", everyByte(600, 5)}}, "", 1},
         PiecedBody{"TwoPartsInTheOrderSent",
                    {{"side", "", "", "front"}, {"file", "front.jpeg", "file/jpeg", everyByte(9'000, 3)}},
                    "",
@@ -198,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BackendConnection, StopsReadingAChunkedBodyOnceItPassesTheBound) {
     BackendProcess backend({"--port", "0", "--otp", kTestOtp, "--max-upload-bytes", "100000"});
     ASSERT_TRUE(backend.isRunning());
-    PieceByPieceClient client(QUrl(backend.httpBase()).port());
+    RawClient client(QUrl(backend.httpBase()).port());
     ASSERT_TRUE(client.connected());
     const std::string head = "POST " + kFormPath +
                              " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=chunked9\r\n"
@@ -215,7 +157,7 @@ TEST(BackendConnection, StopsReadingAChunkedBodyOnceItPassesTheBound) {
     for (int round = 0; round < 16 && sent == chunks.size() * size_t(round); ++round) sent += client.send(chunks, chunks.size());
     EXPECT_LT(sent, 16 * chunks.size()) << "the server read all of a chunked body 640 times its bound";
     // And it goes on answering.
-    PieceByPieceClient next(QUrl(backend.httpBase()).port());
+    RawClient next(QUrl(backend.httpBase()).port());
     ASSERT_TRUE(next.connected());
     EXPECT_EQ(next.exchange("GET " + kNextPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 4096), 401);
 }

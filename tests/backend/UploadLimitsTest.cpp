@@ -5,7 +5,6 @@
 // refused before FFmpeg opens them, two checks at once at most, and other calls answered while videos
 // are checked.
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -26,15 +25,6 @@ constexpr const char* kSideRefused =
     "Độ phân giải video vượt quá mức cho phép (tối đa 1920 x 1920 điểm ảnh), vui lòng quay lại";
 constexpr const char* kFaceNotRecognised = "Không nhận diện được khuôn mặt, vui lòng thử lại";
 
-// A line "Name:   N kB" of the process's status, in MiB.
-double statusMiB(qint64 pid, const char* name) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(name), QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : -1;
-}
-
 QByteArray fileBytes(const char* path) {
     QFile file(QString::fromUtf8(path));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
@@ -54,8 +44,8 @@ protected:
 
     Answer uploadVideo(const QByteArray& bytes) { return calls_->upload(kLiveness, bytes, "liveness.mp4", "file/mp4"); }
 
-    double peakMiB() const { return statusMiB(backend_->processId(), "VmHWM"); }
-    double residentMiB() const { return statusMiB(backend_->processId(), "VmRSS"); }
+    double peakMiB() const { return backend_->memoryMiB("VmHWM"); }
+    double residentMiB() const { return backend_->memoryMiB("VmRSS"); }
 
     // Uploads `file` after an honest video, so that what any check takes is taken before the measure:
     // answered with `code` (a face not recognised says so), the back end said `said` on its standard

@@ -1,6 +1,7 @@
 #include "support/BackendProcess.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -71,6 +72,19 @@ QByteArray BackendProcess::hook(const QByteArray& method, const QString& path, c
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << answer.toStdString();
     delete reply;
     return answer;
+}
+
+double BackendProcess::memoryMiB(const char* name) const {
+    QFile status(QStringLiteral("/proc/%1/status").arg(processId()));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(name), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : -1;
+}
+
+void BackendProcess::resetPeakMemory() const {
+    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(processId()));
+    EXPECT_TRUE(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1) << "cannot reset the peak memory";
 }
 
 nlohmann::json BackendProcess::journal() const { return nlohmann::json::parse(hook("GET", "__test/journal").toStdString()); }

@@ -32,6 +32,10 @@ public:
 
     // The back end's process id, for a look at its memory.
     qint64 processId() const { return process_.processId(); }
+    // A line "Name:   N kB" of its /proc status ("VmHWM", "VmRSS", "VmPeak"), in MiB; -1 when unread.
+    double memoryMiB(const char* name) const;
+    // Its peak resident memory ("VmHWM") starts again from the present.
+    void resetPeakMemory() const;
     // What it wrote to its standard error (before its last answer) since the last call.
     QByteArray takeStandardError();
 
