@@ -130,8 +130,8 @@ const QHash<QString, Print>& byName() {
 
 std::span<const PrintedMembers::Member> PrintedMembers::all() { return kMembers; }
 
-std::optional<PrintedMembers::Print> PrintedMembers::of(QStringView name) {
-    const auto found = byName().constFind(name.toString());
+std::optional<PrintedMembers::Print> PrintedMembers::of(const QString& name) {
+    const auto found = byName().constFind(name);
     if (found == byName().constEnd()) return std::nullopt;
     return *found;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include <QStringView>
+#include <QString>
 #include <optional>
 #include <span>
 
@@ -23,7 +23,7 @@ public:
 
     static std::span<const Member> all();
     // How the value of the member `name` is printed; nothing when it is masked.
-    static std::optional<Print> of(QStringView name);
+    static std::optional<Print> of(const QString& name);
 };
 
 }  // namespace ekyc
