@@ -94,12 +94,15 @@ std::size_t FormParser::advance() {
                 state_ = State::epilogue;
                 return held.size();
             }
-            // Nothing but spaces before the line break.
+            // Nothing but spaces before the line break, and no more of them than a part's head may hold,
+            // whether the line break has come yet or not.
             const std::size_t at = held.find_first_not_of(" \t");
-            if (at == std::string_view::npos) {
-                if (held.size() > kMostPartHeadBytes) state_ = State::broken;
+            const std::size_t blanks = at == std::string_view::npos ? held.size() : at;
+            if (blanks > kMostPartHeadBytes) {
+                state_ = State::broken;
                 return 0;
             }
+            if (at == std::string_view::npos) return 0;
             if (held[at] != '\r' || (at + 1 < held.size() && held[at + 1] != '\n')) {
                 state_ = State::broken;
                 return 0;

@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the model loader. A file that loads must also build on XNNPACK and, when
-// small, run on both executors: validation has to rule out every shape the executors cannot handle.
+// Feeds arbitrary bytes to the model loader. A file that loads must also build on XNNPACK (the loader's
+// bound on a model's working tensors keeps that within memory) and, when small, run on both executors:
+// validation has to rule out every shape the executors cannot handle.
 
 #include "tflite_runner/Graph.h"
 #include "tflite_runner/Interpreter.h"
@@ -32,13 +33,12 @@ std::size_t workOf(const tflr::Graph& graph) {
     return work;
 }
 
-void runBoth(const std::uint8_t* data, std::size_t size, const tflr::Graph& graph) {
-    auto interpreter = tflr::Interpreter::fromBuffer(std::vector<std::uint8_t>(data, data + size));
+void runBoth(tflr::Interpreter& interpreter, const tflr::Graph& graph) {
     tflr::ReferenceExecutor reference(std::make_shared<const tflr::Graph>(graph));
-    const std::vector<float> input(interpreter->inputTensors()[0].elementCount(), 0.5f);
+    const std::vector<float> input(interpreter.inputTensors()[0].elementCount(), 0.5f);
     std::vector<std::vector<float>> results, expected;
     std::map<int, std::span<float>> buffers, referenceBuffers;
-    for (const auto& info : interpreter->outputTensors()) {
+    for (const auto& info : interpreter.outputTensors()) {
         results.emplace_back(info.elementCount());
         expected.emplace_back(info.elementCount());
     }
@@ -46,7 +46,7 @@ void runBoth(const std::uint8_t* data, std::size_t size, const tflr::Graph& grap
         buffers[static_cast<int>(i)] = results[i];
         referenceBuffers[static_cast<int>(i)] = expected[i];
     }
-    interpreter->run(input, buffers);
+    interpreter.run(input, buffers);
     reference.run(input, referenceBuffers);
 }
 
@@ -55,9 +55,11 @@ void runBoth(const std::uint8_t* data, std::size_t size, const tflr::Graph& grap
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
         const tflr::Graph graph = tflr::loadGraph({data, size});
+        auto interpreter = tflr::Interpreter::fromBuffer(std::vector<std::uint8_t>(data, data + size));
+        // Only small graphs run, to keep each input quick.
         std::size_t elements = 0;
         for (const auto& tensor : graph.tensors) elements += tensor.elementCount();
-        if (elements < (std::size_t{1} << 22) && workOf(graph) < (std::size_t{1} << 24)) runBoth(data, size, graph);
+        if (elements < (std::size_t{1} << 22) && workOf(graph) < (std::size_t{1} << 24)) runBoth(*interpreter, graph);
     } catch (const tflr::ModelError&) {
     }
     return 0;

@@ -25,7 +25,16 @@ struct Reading {
     std::vector<ReadPart> parts;
     bool accepted = true;
     bool finished = false;
+    bool operator==(const Reading&) const = default;
 };
+
+void PrintTo(const Reading& r, std::ostream* out) {
+    *out << (r.accepted ? "accepted" : "refused") << (r.finished ? ", finished" : ", unfinished");
+    for (const ReadPart& part : r.parts) {
+        *out << "; ";
+        PrintTo(part, out);
+    }
+}
 
 // Feeds `body` in pieces that end at each of `cuts`.
 Reading read(const std::string& boundary, const std::string& body, const std::vector<size_t>& cuts) {
@@ -72,25 +81,44 @@ const std::vector<ReadPart> kParts{
     {"side", "", "text/plain", "--" + kBoundary.substr(0, 10) + "\r"},
 };
 
-TEST(FormParser, ReadsAFormTheSameWhereverItIsCut) {
-    const std::string body = form(kParts);
-    const Reading whole = read(kBoundary, body, {});
-    ASSERT_TRUE(whole.accepted);
-    ASSERT_TRUE(whole.finished);
-    ASSERT_EQ(whole.parts, kParts);
+// A form with `blanks` spaces after its first delimiter, before that line's break.
+std::string paddedForm(size_t blanks) {
+    const std::string delimiter = "--" + kBoundary;
+    return delimiter + std::string(blanks, ' ') + form(kParts).substr(delimiter.size());
+}
+
+struct CutForm {
+    const char* name;
+    std::string body;
+    Reading expected;
+};
+
+void PrintTo(const CutForm& c, std::ostream* out) { *out << c.name; }
+
+class CutFormTest : public testing::TestWithParam<CutForm> {};
+
+TEST_P(CutFormTest, ReadsTheSameWhereverItIsCut) {
+    const std::string& body = GetParam().body;
+    const Reading& expected = GetParam().expected;
+    ASSERT_EQ(read(kBoundary, body, {}), expected);
     for (size_t cut = 1; cut < body.size(); ++cut) {
         SCOPED_TRACE("cut after byte " + std::to_string(cut));
-        const Reading twoPieces = read(kBoundary, body, {cut});
-        EXPECT_TRUE(twoPieces.accepted && twoPieces.finished);
-        EXPECT_EQ(twoPieces.parts, kParts);
+        EXPECT_EQ(read(kBoundary, body, {cut}), expected);
         if (HasFailure()) break;
     }
     std::vector<size_t> everyByte;
     for (size_t cut = 1; cut < body.size(); ++cut) everyByte.push_back(cut);
-    const Reading bytes = read(kBoundary, body, everyByte);
-    EXPECT_TRUE(bytes.accepted && bytes.finished);
-    EXPECT_EQ(bytes.parts, kParts);
+    EXPECT_EQ(read(kBoundary, body, everyByte), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CutFormTest,
+    testing::Values(
+        CutForm{"ContentsHoldingTheStartOfADelimiter", form(kParts), {kParts, true, true}},
+        CutForm{"BlanksAfterADelimiterUpToAPartHeadsBound", paddedForm(FormParser::kMostPartHeadBytes),
+                {kParts, true, true}},
+        CutForm{"BlanksAfterADelimiterPastAPartHeadsBound", paddedForm(12'000), {{}, false, false}}),
+    [](const testing::TestParamInfo<CutForm>& info) { return std::string(info.param.name); });
 
 struct Malformed {
     const char* name;

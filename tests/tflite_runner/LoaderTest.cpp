@@ -104,6 +104,21 @@ TEST(Loader, TheSpelledOutModelIsValid) {
     EXPECT_FLOAT_EQ(out[(1 * 4 + 1) * 2], 0.5f + 0.1f * 18);  // an inner pixel sees 3 x 3 x 2 ones
 }
 
+// The convolution resized `count` times to [1,16384,8192,2], 2^28 values (1 GiB) each, every one a model output.
+void resizeToHugeOutputs(RawModel& m, int count) {
+    m.buffers.push_back(RawModel::bytesOf(std::vector<std::int32_t>{16384, 8192}));
+    m.tensors.push_back({{2}, fb::TensorType_INT32, static_cast<std::uint32_t>(m.buffers.size() - 1), "size"});
+    const int size = static_cast<int>(m.tensors.size() - 1);
+    m.codes[1].builtin = 23;  // RESIZE_BILINEAR
+    m.ops.pop_back();
+    m.outputs.clear();
+    for (int i = 0; i < count; ++i) {
+        m.tensors.push_back({{1, 16384, 8192, 2}, fb::TensorType_FLOAT32, 0, "huge"});
+        m.outputs.push_back(static_cast<int>(m.tensors.size() - 1));
+        m.ops.push_back({1, {3, size}, {m.outputs.back()}, {}});
+    }
+}
+
 struct BrokenCase {
     const char* name;
     std::function<void(RawModel&)> damage;
@@ -125,6 +140,8 @@ const BrokenCase kBroken[] = {
     {"negative dimension", [](RawModel& m) { m.tensors[4].shape = {1, -4, 4, 2}; }, "non-positive dimension -4"},
     {"rank", [](RawModel& m) { m.tensors[4].shape = {1, 1, 1, 1, 1, 1, 1}; }, "has rank 7"},
     {"absurd size", [](RawModel& m) { m.tensors[4].shape = {65536, 65536, 4}; }, "tensor 4 'output' is too large"},
+    {"one huge output", [](RawModel& m) { resizeToHugeOutputs(m, 1); }, "model's tensors that are not constants hold 268435552 values together"},
+    {"eight huge outputs", [](RawModel& m) { resizeToHugeOutputs(m, 8); }, "model's tensors that are not constants hold 2147483744 values together"},
     {"two inputs", [](RawModel& m) { m.inputs = {0, 3}; }, "model has 2 inputs; exactly one input is supported"},
     {"input type", [](RawModel& m) { m.tensors[0].type = fb::TensorType_INT8; }, "model input tensor 0 'input' is not float32"},
     {"output never computed", [](RawModel& m) { m.outputs = {4, 3}; m.ops.pop_back(); }, "model output tensor 4 'output' is not computed"},

@@ -46,6 +46,7 @@ public:
         readInputsAndOutputs();
         readOperators();
         checkOutputsComputed();
+        checkWorkingSize();
         return std::move(graph_);
     }
 
@@ -239,6 +240,17 @@ private:
             if (graph_.tensors[index].isConstant) fail("model output " + tensorLabel(index) + " is a constant");
             if (!available_[index]) fail("model output " + tensorLabel(index) + " is not computed by any operator");
         }
+    }
+
+    // The executors allocate every tensor that is not a constant (the input, the activations, the outputs);
+    // their sum is bounded so a small file cannot ask for gigabytes before its first run.
+    void checkWorkingSize() const {
+        std::size_t elements = 0;
+        for (const GraphTensor& tensor : graph_.tensors)
+            if (!tensor.isConstant) elements += tensor.elementCount();
+        if (elements > kMaxWorkingElements)
+            fail("model's tensors that are not constants hold " + std::to_string(elements) +
+                 " values together; at most " + std::to_string(kMaxWorkingElements) + " are supported");
     }
 
     std::span<const std::uint8_t> bytes_;

@@ -120,6 +120,10 @@ Graph loadGraph(std::span<const std::uint8_t> bytes);
 
 // Upper bound on the elements of one tensor; protects against absurd shapes in a file.
 inline constexpr std::size_t kMaxTensorElements = std::size_t{1} << 28;
+// Upper bound on the elements of all tensors that are not constants together, i.e. what a model needs
+// allocated to run (128 MiB of float32). The largest model the project runs, a BlazeFace at 256
+// pixels, needs 9.9 million.
+inline constexpr std::size_t kMaxWorkingElements = std::size_t{1} << 25;
 inline constexpr int kMaxRank = 6;
 
 }  // namespace tflr

@@ -181,6 +181,13 @@ Network operatorSampler() {
     return net.take();
 }
 
+Network hugeOutputs(int count) {
+    NetBuilder net("outputs far larger than the file");
+    const int x = net.input({1, 4, 4, 1});
+    for (int i = 0; i < count; ++i) net.output(net.resizeBilinear(x, 16384, 16384));
+    return net.take();
+}
+
 Network mobileNetV2(const MobileNetV2Options& options) { return MobileNetV2Writer(options).build(); }
 Network blazeFace(const BlazeFaceOptions& options) { return BlazeFaceWriter(options).build(); }
 

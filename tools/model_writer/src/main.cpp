@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
             write(folder / "operator_sampler.tflite", mw::operatorSampler());
             write(folder / "card_classifier.tflite", mw::tinyCardClassifier());
             write(folder / "liveness_classifier.tflite", mw::tinyLivenessClassifier());
+            write(folder / "huge_outputs.tflite", mw::hugeOutputs(8));
         } else {
             std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
             return 2;

@@ -50,5 +50,8 @@ Network blazeFace(const BlazeFaceOptions& options);
 
 // A small graph using every supported operator, with fp16 weights: a seed for fuzzing the loader.
 Network operatorSampler();
+// A tiny graph declaring `count` outputs of [1,16384,16384,1], each the input resized: a seed for
+// fuzzing the loader's bound on what a model needs allocated.
+Network hugeOutputs(int count);
 
 }  // namespace mw
