@@ -8,9 +8,10 @@ namespace {
 
 using Print = PrintedMembers::Print;
 
-// Every name here is a member of a request or answer model. The customer's own data (numbers, names,
-// dates, addresses, e-mail, user names, the lead's identifiers, sessions and secrets) is left out,
-// and so are the address codes of a customer's home: only the catalogue's own places are listed.
+// Every name here is a member of a request or answer model or a query parameter of the module's
+// addresses. The customer's own data (numbers, names, dates, addresses, e-mail, user names, the lead's
+// identifiers, sessions and secrets) is left out, and so are the address codes of a customer's home:
+// only the catalogue's own places are listed.
 constexpr PrintedMembers::Member kMembers[] = {
     // The envelope; "message" is written for people.
     {"status", Print::asIs},
@@ -48,12 +49,15 @@ constexpr PrintedMembers::Member kMembers[] = {
     {"isYqmEmailExist", Print::asIs},
     {"isYqmUserNamelExist", Print::asIs},
     {"isCanRegisterCardVirtual", Print::asIs},
-    // Choices made from the module's own lists of codes; the referrer's code is the bank's.
+    // Choices made from the module's own lists of codes.
     {"uses", Print::asIs},
     {"secretQuestion", Print::asIs},
     {"range", Print::asIs},
     {"cardRegister", Print::asIs},
-    {"daoCode", Print::asIs},
+    // The referrer's code, in the body and in the lookup's query: a bank's code, but typed freely (any
+    // ten characters), so a customer's number may come in it.
+    {"daoCode", Print::freeText},
+    {"daoNumber", Print::freeText},
     // Account-number offers and fees.
     {"vip3", Print::inner},
     {"vip4", Print::inner},
@@ -83,12 +87,14 @@ constexpr PrintedMembers::Member kMembers[] = {
     {"subTitleNewCard", Print::asIs},
     {"subTitleInfoCard", Print::asIs},
     {"urlImg", Print::asIs},
+    {"fileName", Print::asIs},
     {"instructionLink", Print::asIs},
     {"description", Print::freeText},
     {"descriptionInfoCard", Print::freeText},
     {"descriptionNew", Print::inner},
     {"content", Print::freeText},
     // The catalogue of places and branches, and the branch chosen from it.
+    {"hasBranch", Print::asIs},
     {"provinceInfos", Print::inner},
     {"provinceName", Print::asIs},
     {"provinceCode", Print::asIs},

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/QtMessageConsole.h"
 #include "ekyc_otp/EKycOTPNotifier.h"
 #include "helpers/app_config.h"
 #include "platform/Console.h"
@@ -71,6 +72,7 @@ void prepareTemporaryFolder() {
 }  // namespace
 
 QCoro::Task<std::unique_ptr<EKycApp>> ekycMain(CameraService& cameraService) {
+    QtMessageConsole::install();
     prepareTemporaryFolder();
     std::vector<CameraDescription> cameras;
     try {

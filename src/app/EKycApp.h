@@ -43,9 +43,9 @@ private:
     std::unique_ptr<RootWindow> window_;
 };
 
-// Start-up: removes the temporary folders earlier runs left behind and makes this run's, reads the
-// camera list (a camera error is printed and the list stays empty), then mounts the root tree and
-// shows it.
+// Start-up: sends Qt's own messages through the console's mask, removes the temporary folders earlier
+// runs left behind and makes this run's, reads the camera list (a camera error is printed and the list
+// stays empty), then mounts the root tree and shows it.
 QCoro::Task<std::unique_ptr<EKycApp>> ekycMain(CameraService& cameraService);
 
 // The first screen, shown by the home builder with the camera list.

@@ -21,7 +21,12 @@ constexpr int kMaxWaiting = 16;
 const QString kNoTap = QStringLiteral(" (no tap of the customer's)");
 const QString kNotTheLink = QStringLiteral(" (not the link the customer tapped)");
 
-void refuse(const QString& what) { Console::print(QStringLiteral("Contract link not opened: ") + what); }
+// An address the page chose: besides its query, any part of it may be data, as in any text of unknown shape.
+QString pageAddress(const QString& address) { return SecretMask::anyText(SecretMask::url(address)); }
+
+void refuse(const QUrl& url, const QString& why = {}) {
+    Console::print(QStringLiteral("Contract link not opened: ") + pageAddress(url.toString()) + why);
+}
 
 // Runs in the module's own script world, where the page's scripts can neither see nor replace what it
 // calls: the address of the link element under the point (CSS pixels), or of the focused one.
@@ -94,7 +99,7 @@ bool ContractWebPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ContractWebPage::startTap(std::optional<QPointF> point) {
-    for (const QUrl& url : tap_.waiting) refuse(SecretMask::url(url.toString()) + kNotTheLink);
+    for (const QUrl& url : tap_.waiting) refuse(url, kNotTheLink);
     tap_ = Tap{tap_.number + 1, {}, false, {}, false, {}};
     tap_.at.start();
     std::optional<QPointF> css = point;
@@ -115,17 +120,16 @@ void ContractWebPage::onLinkRead(quint64 tap, const QUrl& link) {
 }
 
 void ContractWebPage::offer(const QUrl& url) {
-    const QString shown = SecretMask::url(url.toString());
-    if (!isLaunchable(url)) return refuse(shown);
-    if (tap_.number == 0 || tap_.used || tap_.at.elapsed() > kTapValidMs) return refuse(shown + kNoTap);
+    if (!isLaunchable(url)) return refuse(url);
+    if (tap_.number == 0 || tap_.used || tap_.at.elapsed() > kTapValidMs) return refuse(url, kNoTap);
     if (!tap_.linkRead) {
         // The tap's link is on its way: the address waits for it.
         if (tap_.waiting.contains(url)) return;
         if (tap_.waiting.size() < kMaxWaiting) tap_.waiting.append(url);
-        else refuse(shown + kNotTheLink);
+        else refuse(url, kNotTheLink);
         return;
     }
-    if (tap_.link.isEmpty() || url != tap_.link) return refuse(shown + kNotTheLink);
+    if (tap_.link.isEmpty() || url != tap_.link) return refuse(url, kNotTheLink);
     tap_.used = true;
     UrlLauncher::launch(url);
 }
@@ -144,7 +148,7 @@ QWebEnginePage* ContractWebPage::createWindow(WebWindowType) { return nullptr; }
 void ContractWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int lineNumber,
                                                const QString& sourceID) {
     Console::print(QStringLiteral("CONTRACT_CONSOLE: ") + SecretMask::anyText(message) + QStringLiteral(" (") +
-                   SecretMask::url(sourceID) + QLatin1Char(':') + QString::number(lineNumber) + QLatin1Char(')'));
+                   pageAddress(sourceID) + QLatin1Char(':') + QString::number(lineNumber) + QLatin1Char(')'));
 }
 
 }  // namespace ekyc

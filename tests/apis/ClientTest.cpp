@@ -267,13 +267,20 @@ TEST_F(ClientTest, TheReferrerCodeIsSentAsOneEncodedQueryValue) {
     const DAOResponseModel found = await(StepFourApi().getDAO("1001"));
     EXPECT_EQ(found.data.name, "Nguyễn Thị Thu Hà");
     EXPECT_EQ(found.data.id, 1001);
+    // The field takes any text: a customer may type a phone number into it.
+    (void)await(StepFourApi().getDAO("0912345678"));
     const auto journal = backend().journal();
-    ASSERT_EQ(journal.size(), 2u);
+    ASSERT_EQ(journal.size(), 3u);
     EXPECT_EQ(journal[0]["target"], "/user-api/lead-auth/private/api/daoInfo?daoNumber=1001%26daoNumber%3D2045%20%23x");
     EXPECT_EQ(journal[1]["target"], "/user-api/lead-auth/private/api/daoInfo?daoNumber=1001");
-    // One line per answer, saying only whether a name came back.
-    EXPECT_EQ(console.lines().filter("AAAA: "), (QStringList{"AAAA: ", "AAAA: ***"}));
+    EXPECT_EQ(journal[2]["target"], "/user-api/lead-auth/private/api/daoInfo?daoNumber=0912345678");
+    // The code prints through the number rule; one line per answer says only whether a name came back.
+    const QString lookup = "API_REQUEST: " + backend().httpBase() + "user-api/lead-auth/private/api/daoInfo?daoNumber=";
+    EXPECT_EQ(console.lines().filter(lookup), (QStringList{lookup + "1001&daoNumber=2045 #x", lookup + "1001",
+                                                           lookup + "*******678"}));
+    EXPECT_EQ(console.lines().filter("AAAA: "), (QStringList{"AAAA: ", "AAAA: ***", "AAAA: "}));
     EXPECT_FALSE(console.contains("Nguyễn Thị Thu Hà"));
+    EXPECT_FALSE(console.contains("0912345678"));
     EXPECT_TRUE(toasts.empty());
 }
 

@@ -1,8 +1,10 @@
-// What the console may show of the texts it prints: the values of the wire's members by one table,
-// free text without its long numbers and e-mail addresses, texts that are JSON as JSON, and the bound.
+// What the console may show of the texts it prints: the values of the wire's members and of the
+// addresses' query parameters by one table, free text without its long numbers and e-mail addresses,
+// JSON as JSON wherever it is written, credentials in text of unknown shape, and the bound.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <map>
 #include <set>
 #include <string>
@@ -72,12 +74,17 @@ const MemberRow kWireMembers[] = {
     {"isYqmEmailExist", Shown::asIs},
     {"isYqmUserNamelExist", Shown::asIs},
     {"isCanRegisterCardVirtual", Shown::asIs},
-    // Codes chosen from the module's lists, and the referrer's code.
+    // Codes chosen from the module's lists, and the referrer's code, which is typed freely.
     {"uses", Shown::asIs},
     {"secretQuestion", Shown::asIs},
     {"range", Shown::asIs},
     {"cardRegister", Shown::asIs},
-    {"daoCode", Shown::asIs},
+    {"daoCode", Shown::freeText},
+    // The query parameters of the module's addresses.
+    {"daoNumber", Shown::freeText},
+    {"hasBranch", Shown::asIs},
+    {"fileName", Shown::asIs},
+    {"token", Shown::masked},
     // Account-number offers and fees.
     {"vip3", Shown::inner},
     {"vip4", Shown::inner},
@@ -260,7 +267,8 @@ void addMembersOf(std::set<std::string>& names) {
 }
 
 std::set<std::string> wireMembers() {
-    std::set<std::string> names;
+    // The addresses' query parameters: the referrer lookup, the province lists, the card images, the contract.
+    std::set<std::string> names = {"daoNumber", "hasBranch", "fileName", "token"};
 #define EKYC_ADD_MEMBERS(Model) addMembersOf<Model>(names);
     EKYC_FOR_EACH_WIRE_MODEL(EKYC_ADD_MEMBERS)
 #undef EKYC_ADD_MEMBERS
@@ -299,6 +307,11 @@ TEST(SecretMask, EveryMemberOfTheWireIsPrintedAsDecidedAtAnyDepth) {
             EXPECT_EQ(masked(where + "\"" + name + "\":" + payload + end), where + "\"" + name + "\":" + payloadPrinted + end)
                 << name;
         }
+        // The same value in an address's query, shown decoded.
+        const QString query = QStringLiteral("https://h/p?%1=").arg(row.name);
+        const QString inQuery = QString::fromStdString(printed.at(row.shown));
+        const QByteArray encoded = QUrl::toPercentEncoding(QString::fromStdString(value.substr(1, value.size() - 2)));
+        EXPECT_EQ(SecretMask::url(query + QString::fromLatin1(encoded)), query + inQuery.mid(1, inQuery.size() - 2)) << name;
     }
 }
 
@@ -342,6 +355,14 @@ TEST(SecretMask, AMessageOfAnyTypeIsMasked) {
          R"({"message":"Email ***, SĐT ****\u00a0***\u00a0678"})"},
         {R"({"data":{"vekReason":"CIF 0010990123 đã tồn tại","description":["Rút 50000 VND"]}})",
          R"({"data":{"vekReason":"CIF *******123 đã tồn tại","description":["Rút 50000 VND"]}})"},
+        // Its pieces read as one text.
+        {R"({"message":["SĐT ","0912","345678"],"description":["Phí ","50000"," VND"]})",
+         R"({"message":["SĐT ","****","***678"],"description":["Phí ","50000"," VND"]})"},
+        {R"({"message":["0912 ", "345", " 678 đã đăng ký"]})", R"({"message":["**** ", "***", " 678 đã đăng ký"]})"},
+        // JSON written part-way inside it, or an object literal.
+        {R"({"message":"lỗi: {\"fullName\":\"NGUYỄN VĂN AN\",\"code\":\"E1\"} lúc 17:00"})",
+         R"({"message":"lỗi: {\"fullName\":\"***\",\"code\":\"E1\"} lúc 17:00"})"},
+        {R"({"message":"lỗi {fullName: 'NGUYỄN VĂN AN', dob: '15/08/1990'}"})", R"({"message":"lỗi {fullName: '***', dob: '***'}"})"},
     };
     for (const Case& c : cases) EXPECT_EQ(masked(c.in), c.out) << c.in;
 }
@@ -359,6 +380,16 @@ TEST(SecretMask, FreeTextLosesLongNumbersAndEmailAddressesButKeepsItsOtherNumber
         {"SĐT 0912.345.678.", "SĐT ****.***.678."},
         {"Mã OTP đã được gửi đến số điện thoại 0901234567", "Mã OTP đã được gửi đến số điện thoại *******567"},
         {"CCCD079090001234, CMND 123456789.", "CCCD*********234, CMND ******789."},
+        // Digit groups joined by any short run of separators, invisible ones included.
+        {"SĐT 0912  345  678", "SĐT ****  ***  678"},
+        {"CCCD 079/090/001/234", "CCCD ***/***/***/234"},
+        {"SĐT (091) 234 5678", "SĐT (***) *** *678"},
+        {"SĐT 0912, 345, 678", "SĐT ****, ***, 678"},
+        {"SĐT 0912_345_678", "SĐT ****_***_678"},
+        {"Mã 123 - 456 - 789", "Mã *** - *** - 789"},
+        {"SĐT 0912\u200b345\u200b678", "SĐT ****\u200b***\u200b678"},  // zero-width spaces
+        {"SĐT 0912\u00ad345\u00ad678", "SĐT ****\u00ad***\u00ad678"},  // soft hyphens
+        {"SĐT 0912345678 01/02/2024", "SĐT *******678 01/02/2024"},
         // E-mail addresses, whatever letters their parts hold.
         {"Invalid phone 0912345678 for john@example.com", "Invalid phone *******678 for ***"},
         {"Email nguyễn.văn.a@gmail.com", "Email ***"},
@@ -370,9 +401,10 @@ TEST(SecretMask, FreeTextLosesLongNumbersAndEmailAddressesButKeepsItsOtherNumber
         {"Phí 50000 VND", "Phí 50000 VND"},
         {"Phí 100,000,000 VND", "Phí 100,000,000 VND"},
         {"Ngày 01/02/2024, hạn 01-02-2024", "Ngày 01/02/2024, hạn 01-02-2024"},
+        {"Hạn 17:00 01/02/2024 - 2024-03-01 17:00", "Hạn 17:00 01/02/2024 - 2024-03-01 17:00"},
         {"Bước 3-3", "Bước 3-3"},
         {"Đã gửi 12345678 tin", "Đã gửi 12345678 tin"},
-        {"Mã 123 - 456 - 789", "Mã 123 - 456 - 789"},
+        {"Chi nhánh Hà Nội, 1 Tràng Thi", "Chi nhánh Hà Nội, 1 Tràng Thi"},
         {"user@localhost", "user@localhost"},
         {"", ""},
     };
@@ -398,17 +430,65 @@ TEST(SecretMask, ATextThatIsJsonIsMaskedAsJson) {
          R"({"status":"SUCCESS","path":"/x","data":"{\"accountNumber\":\"0912345678\",\"fullName\":\"Nguyễn Văn An\",\"fee\":\"50000\"}"})",
          R"({"status":"SUCCESS","path":"/x","data":"{\"accountNumber\":\"*******678\",\"fullName\":\"***\",\"fee\":\"50000\"}"})"},
         {"one inside a text", R"(Lỗi: {"fullName":"An","code":"E1"} lúc 17:00)", R"(Lỗi: {"fullName":"***","code":"E1"} lúc 17:00)"},
+        {"an object literal with bare names", "Lỗi {fullName: 'NGUYỄN VĂN AN', status: 'NEW'} rồi",
+         "Lỗi {fullName: '***', status: 'NEW'} rồi"},
+        {"one with single quotes", "{'dob': '15/08/1990', 'phone': 912345678}", "{'dob': '***', 'phone': \"******678\"}"},
         {"no JSON", "<html>jwt: 1</html> [INFO] {x}", "<html>jwt: 1</html> [INFO] {x}"},
     };
     for (const Case& c : cases) EXPECT_EQ(masked(c.in), c.out) << c.name;
 }
 
-TEST(SecretMask, AddressesLoseTheirTokenQueryValue) {
-    EXPECT_EQ(SecretMask::url("https://api.ekyc-bank.vn/contract?token=eyJ.a.b"), "https://api.ekyc-bank.vn/contract?token=***");
-    EXPECT_EQ(SecretMask::url("https://h/x?a=1&token=t&b=2"), "https://h/x?a=1&token=***&b=2");
-    EXPECT_EQ(SecretMask::url("https://h/daoInfo?daoNumber=1001"), "https://h/daoInfo?daoNumber=1001");
+TEST(SecretMask, AddressesShowTheirSchemeHostAndPathAndOnlyThePrintedMembersOfTheirQuery) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"https://api.ekyc-bank.vn/contract?token=eyJ.a.b", "https://api.ekyc-bank.vn/contract?token=***"},
+        {"https://h/x?a=1&token=t&b=2", "https://h/x?a=***&token=***&b=***"},
+        {"https://h/daoInfo?daoNumber=1001", "https://h/daoInfo?daoNumber=1001"},
+        {"https://h/contract?token=", "https://h/contract?token="},
+        {"https://h/find-all?hasBranch=true", "https://h/find-all?hasBranch=true"},
+        // A referrer's code is typed freely: a phone number in it goes through the number rule.
+        {"https://h/daoInfo?daoNumber=0912345678", "https://h/daoInfo?daoNumber=*******678"},
+        {"https://h/doc.pdf?phone=0912345678&pid=079090001234&email=an%40example.vn&name=NGUYEN%20VAN%20AN",
+         "https://h/doc.pdf?phone=***&pid=***&email=***&name=***"},
+        // Any spelling of a name the table does not know, encoded names and separators read decoded.
+        {"https://h/x?access_token=t1&Token=t2&sessionId=s", "https://h/x?access_token=***&Token=***&sessionId=***"},
+        {"https://h/x?token%3Dt1&%74oken=t2", "https://h/x?token=***&token=***"},
+        {"https://h/x?hasBranch=true%26token%3Dt1", "https://h/x?hasBranch=true&token=***"},
+        {"https://h/x?0912345678=1", "https://h/x?*******678=***"},
+        // The fragment and the user information.
+        {"https://h/contract#token=t1", "https://h/contract#***"},
+        {"https://an:secret@h/x", "https://***@h/x"},
+        {"https://h/x?hasBranch=true#t", "https://h/x?hasBranch=true#***"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SecretMask::url(c.in).toStdString(), c.out) << c.in;
     EXPECT_EQ(SecretMask::anyText(R"(loaded https://h/contract?token=eyJ.a.b {"fullName":"An"})").toStdString(),
               R"(loaded https://h/contract?token=*** {"fullName":"***"})");
+}
+
+TEST(SecretMask, TextOfUnknownShapeLosesItsAddressesQueriesAndCredentialsToo) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        // A query printed decoded, as Qt quotes an address it could not open.
+        {"Unable to detect a web browser to launch 'https://h/doc.pdf?pid=079090001234&name=NGUYEN VAN MAU&x=1'",
+         "Unable to detect a web browser to launch 'https://h/doc.pdf?pid=***&name=***&x=***'"},
+        {"fetch /api/x?a=1&name=NGUYEN VAN AN&phone=0912345678 failed (404)", "fetch /api/x?a=***&name=***&phone=*** failed (404)"},
+        {"<a href=\"https://h/x?name=NGUYEN VAN AN\">", "<a href=\"https://h/x?name=***\">"},
+        {"Authorization: Bearer abc.DEF-123_x~+/= sent", "Authorization: Bearer *** sent"},
+        {"header bearer\tq1w2e3", "header bearer\t***"},
+        {"token=eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln; next", "token=***; next"},
+        {"unsigned eyJhbGciOiJub25lIn0.eyJzdWIiOiIxIn0. end", "unsigned *** end"},
+        {R"({"message":"lỗi: {\"fullName\":\"NGUYỄN VĂN AN\"}"})", R"({"message":"lỗi: {\"fullName\":\"***\"}"})"},
+        // Near misses stay.
+        {"the card's bearer, eyJ alone, a step 3-3?", "the card's bearer, eyJ alone, a step 3-3?"},
+        {"Phí 50000 VND ngày 01/02/2024 (Bearer)", "Phí 50000 VND ngày 01/02/2024 (Bearer)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SecretMask::anyText(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
 }
 
 TEST(SecretMask, AnswersOfEveryKindShowOnlyWhatTellsWhatHappened) {

@@ -119,19 +119,31 @@ TEST_F(ContractScreen, ThePagesConsoleLinesReachTheModulesConsoleMasked) {
         "<html><body><h1>Hợp đồng</h1><script>"
         "console.log('loaded ' + location.href);"
         "console.log(JSON.stringify({fullName: 'Nguyễn Văn An', phone: '0912345678', email: 'an@example.vn'}));"
+        "console.log(\"lỗi {fullName: 'Nguyễn Văn An'} Bearer abc.DEF-1 SĐT 0912  345  678\");"
+        "window.open('https://example.org/u/0912345678/doc.pdf?pid=079090001234&name=NGUYEN VAN AN');"
         "</script></body></html>";
     backend().scriptAnswer({{"method", "GET"}, {"path", "/contract"}, {"contentType", "text/html; charset=utf-8"},
                             {"body", html}});
     const QString token = AppData::instance().getValue<QString>(QStringLiteral("JWT")).value_or(QString());
     EKycContract* page = open();
     ASSERT_TRUE(waitLoaded(page));
-    ASSERT_TRUE(waitUntil([&] { return console->lines().filter("CONTRACT_CONSOLE: ").size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return console->lines().filter("CONTRACT_CONSOLE: ").size() == 3 && console->contains("Contract link not opened: ");
+    }));
     const QStringList lines = console->lines().filter("CONTRACT_CONSOLE: ");
     EXPECT_TRUE(lines[0].startsWith("CONTRACT_CONSOLE: loaded " + backend().httpBase() + "contract?token=***"))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith(R"(CONTRACT_CONSOLE: {"fullName":"***","phone":"*******678","email":"***"})"))
         << lines[1].toStdString();
+    // Text of unknown shape: object literals, credentials and numbers however their digits are grouped.
+    EXPECT_TRUE(lines[2].startsWith("CONTRACT_CONSOLE: lỗi {fullName: '***'} Bearer *** SĐT ****  ***  678 ("))
+        << lines[2].toStdString();
+    // A link the page opened on its own: its path and its query may hold data.
+    EXPECT_EQ(console->lines().filter("Contract link not opened: "),
+              QStringList{"Contract link not opened: https://example.org/u/*******678/doc.pdf?pid=***&name=*** (no tap of "
+                          "the customer's)"});
     EXPECT_FALSE(console->joined().contains(token));
+    EXPECT_FALSE(console->joined().contains("0912345678"));
 }
 
 TEST_F(ContractScreen, LinksAwayFromTheBackEndOpenOutsideAndThePageStays) {
