@@ -49,19 +49,22 @@ Qt::InputMethodHints hintsFor(EKycKeyboardType type) {
 }  // namespace
 
 // QLineEdit's own maximum length would also cut a text the program sets; this limit applies to edits
-// only. It sees each edit's result with the length the box held before it.
+// only. A text the program shows may be longer than the limit, and the customer may edit it within its
+// own length (a character deleted can be typed back); the next text the program shows sets the room again.
 class EKycTextInput::TypingLimit : public QValidator {
 public:
-    TypingLimit(int limit, EKycTextInput* box) : QValidator(box), limit_(limit), box_(box), held_(box->text().size()) {
-        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { held_ = text.size(); });
+    TypingLimit(int limit, EKycTextInput* box)
+        : QValidator(box), limit_(limit), box_(box), room_(roomFor(box->text())) {
+        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (box_->showingProgramText_) room_ = roomFor(text);
+        });
     }
 
     State validate(QString& input, int& pos) const override {
         if (box_->showingProgramText_) return Acceptable;
-        const qsizetype room = std::max<qsizetype>(limit_, held_);
-        if (input.size() <= room) return Acceptable;
+        if (input.size() <= room_) return Acceptable;
         // The edit inserted just before the cursor: keep of it what fits, never half a character.
-        qsizetype excess = input.size() - room;
+        qsizetype excess = input.size() - room_;
         if (pos - excess > 0 && input.at(pos - excess).isLowSurrogate()) ++excess;
         if (excess > pos) return Invalid;
         input.remove(pos - excess, excess);
@@ -70,9 +73,11 @@ public:
     }
 
 private:
+    qsizetype roomFor(const QString& shown) const { return std::max<qsizetype>(limit_, shown.size()); }
+
     int limit_;
     EKycTextInput* box_;
-    qsizetype held_;
+    qsizetype room_;
 };
 
 EKycTextInput::EKycTextInput(QWidget* parent) : QLineEdit(parent) {

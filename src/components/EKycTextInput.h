@@ -31,7 +31,7 @@ public:
     void showText(const QString& text);
     // What the customer types, pastes or composes may not make the text longer than `limit` characters
     // (an insertion is cut to what still fits); a longer text the program showed stays whole and may be
-    // shortened.
+    // edited within its own length, until the program shows another text.
     void setTypingLimit(int limit);
     // True while an input method's pre-edit text is in the box.
     bool isComposing() const { return composing_; }

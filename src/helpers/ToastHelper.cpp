@@ -1,9 +1,11 @@
 #include "helpers/ToastHelper.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
+#include <QTextLayout>
+#include <QtMath>
 #include <QWidget>
+#include <algorithm>
 #include <vector>
 
 #include "helpers/app_config.h"
@@ -15,7 +17,64 @@ namespace {
 int openToasts = 0;
 int displayMsOverride = 0;
 
-// Padding 30/0/30/50 around a 100-high box; the rounded message box sits in its middle.
+constexpr int kSide = 30;       // padding left and right of the sheet
+constexpr int kBottom = 50;     // padding under the message's area
+constexpr int kAreaHeight = 100;
+constexpr int kInnerX = 16;
+constexpr int kInnerY = 14;
+constexpr int kRadius = 10;
+
+// The message laid out once at the width the sheet leaves it: the lines that size the box are the
+// lines drawn in it. A word too long for a line breaks rather than leaving the box.
+class ToastText {
+public:
+    ToastText(const QString& message, const QFont& font, int width) : layout_(message, font), width_(width) {
+        QTextOption option(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout_.setTextOption(option);
+        qreal widest = 0;
+        qreal height = 0;
+        layout_.beginLayout();
+        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width_);
+            line.setPosition({0, height});
+            height += line.height();
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        layout_.endLayout();
+        size_ = QSize(qCeil(widest), qCeil(height));
+    }
+
+    QSize size() const { return size_; }
+    // Draws the lines centred on `centreX`, the first one's top at `top`.
+    void draw(QPainter& painter, qreal centreX, qreal top) const {
+        layout_.draw(&painter, {centreX - width_ / 2.0, top});
+    }
+
+private:
+    QTextLayout layout_;
+    int width_;
+    QSize size_;
+};
+
+struct ToastPlace {
+    QRect box;
+    int sheetHeight;
+};
+
+// The box for a text of `text` size in a sheet `sheetWidth` wide, centred in the area above the bottom
+// padding, and the sheet's height.
+ToastPlace placeFor(int sheetWidth, QSize text) {
+    const int areaWidth = std::max(0, sheetWidth - 2 * kSide);
+    const QSize box(std::min(areaWidth, text.width() + 2 * kInnerX), text.height() + 2 * kInnerY);
+    const int areaHeight = std::max(kAreaHeight, box.height());
+    return {QRect(QPoint(kSide + (areaWidth - box.width()) / 2, (areaHeight - box.height()) / 2), box),
+            areaHeight + kBottom};
+}
+
+// The sheet: padding 30/0/30/50 around an area 100 high, or as high as the message box when that is
+// higher; the rounded box, as small as its text allows, sits in the area's middle.
 class ToastSheet : public QWidget {
 public:
     ToastSheet(QString message, bool error) : message_(std::move(message)), error_(error) {
@@ -27,27 +86,28 @@ public:
         setAccessibleName(message_);
         setProperty("toastError", error_);
     }
-    QSize sizeHint() const override { return {390, 150}; }
+    QSize sizeHint() const override { return {390, heightForWidth(390)}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return placeFor(width, textAt(width).size()).sheetHeight; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        const ToastText text = textAt(width());
+        const QRect box = placeFor(width(), text.size()).box;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRect area(30, 0, width() - 60, 100);
-        const QFontMetrics fm(font());
-        const int maxText = std::max(0, area.width() - 32);
-        const QRect textRect = fm.boundingRect(QRect(0, 0, maxText, 1000), Qt::TextWordWrap | Qt::AlignCenter, message_);
-        const int boxW = std::min(area.width(), textRect.width() + 32);
-        const int boxH = std::min(area.height(), textRect.height() + 28);
-        const QRect box(area.x() + (area.width() - boxW) / 2, area.y() + (area.height() - boxH) / 2, boxW, boxH);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(error_ ? 0xB2E10700 : 0xB2000000));
-        p.drawRoundedRect(box, 10, 10);
+        p.drawRoundedRect(box, kRadius, kRadius);
         p.setPen(Qt::white);
-        p.drawText(box.adjusted(16, 14, -16, -14), Qt::TextWordWrap | Qt::AlignCenter, message_);
+        text.draw(p, width() / 2.0, box.top() + kInnerY);
     }
 
 private:
+    ToastText textAt(int sheetWidth) const {
+        return {message_, font(), std::max(0, sheetWidth - 2 * (kSide + kInnerX))};
+    }
+
     QString message_;
     bool error_;
 };

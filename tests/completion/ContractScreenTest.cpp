@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include "LinkCatcher.h"
@@ -159,10 +161,19 @@ TEST_F(ContractScreen, LinksAwayFromTheBackEndOpenOutsideAndThePageStays) {
     ASSERT_TRUE(waitLoaded(page));
     const QUrl contract = page->webView()->url();
 
+    // The refused navigation ends without a page; the contract page, listening since it opened, has seen it by then.
+    bool awayEnded = false;
+    QObject watcher;
+    QObject::connect(page->webView()->page(), &QWebEnginePage::loadingChanged, &watcher,
+                     [&](const QWebEngineLoadingInfo& info) {
+                         if (info.url() == QUrl("https://example.org/terms.pdf") &&
+                             info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                             awayEnded = true;
+                     });
     tapElement(page->webView(), "away");
     ASSERT_TRUE(waitUntil([&] { return !catcher.opened.isEmpty(); }));
     EXPECT_EQ(catcher.opened.front(), QUrl("https://example.org/terms.pdf"));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitUntil([&] { return awayEnded; }));
     EXPECT_EQ(page->webView()->url(), contract);
     EXPECT_FALSE(page->loadFailed());
     EXPECT_FALSE(find("loadFailure"));

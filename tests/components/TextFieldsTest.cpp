@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -135,34 +137,55 @@ TEST(EKycEditText, LengthIsCappedAtMaxLength) {
     }
 }
 
-// The limit is the customer's: a longer text from the holder shows whole and can be shortened, while
-// what is typed, pasted or composed past the limit is refused or cut to fit.
+// The limit is the customer's: a longer text from the holder shows whole and can be edited within its
+// own length (what was deleted can be typed back), while what is typed, pasted or composed past that
+// room, or past the limit once the holder shows a shorter text, is refused or cut to fit.
 TEST(EKycEditText, TheLimitStopsTypingNotAShownText) {
     QString last;
     EKycEditText field(QStringLiteral("123456789012"), {.maxLength = 10, .callback = [&](const QString& t) { last = t; }});
     field.show();
     EKycTextInput* input = field.input();
-    EXPECT_EQ(field.text(), "123456789012");
     input->setFocus();
-    QTest::keyClick(input, Qt::Key_End);
-    QTest::keyClick(input, Qt::Key_X);
-    EXPECT_EQ(field.text(), "123456789012");
-    QTest::keyClick(input, Qt::Key_Backspace);
-    EXPECT_EQ(field.text(), "12345678901");
-    EXPECT_EQ(last, "12345678901");
-    QTest::keyClick(input, Qt::Key_X);
-    EXPECT_EQ(field.text(), "12345678901") << "still over the limit: nothing more is typed";
-
-    input->selectAll();
-    QTest::keyClicks(input, QStringLiteral("ab"));
-    EXPECT_EQ(field.text(), "ab");
-    input->setCursorPosition(1);
-    commit(input, QStringLiteral("ếếếếếếếếếếếế"));
-    EXPECT_EQ(field.text(), QStringLiteral("aếếếếếếếếb")) << "a commit cut to what fits, where it goes";
-    EXPECT_EQ(input->cursorPosition(), 9);
-
-    field.setText(QStringLiteral("một địa chỉ dài hơn giới hạn"));
-    EXPECT_EQ(field.text(), QStringLiteral("một địa chỉ dài hơn giới hạn"));
+    const auto type = [input](const char* keys) { QTest::keyClicks(input, QString::fromLatin1(keys)); };
+    const auto erase = [input](int count) {
+        for (int i = 0; i < count; ++i) QTest::keyClick(input, Qt::Key_Backspace);
+    };
+    const QString longAddress = QStringLiteral("một địa chỉ dài hơn giới hạn");
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        QString text;
+        bool typed;  // the change is the customer's, reported through the callback
+    } steps[] = {
+        {"shown whole", [&] { QTest::keyClick(input, Qt::Key_End); }, "123456789012", false},
+        {"a character past the shown text is refused", [&] { type("x"); }, "123456789012", false},
+        {"shortened", [&] { erase(1); }, "12345678901", true},
+        {"what was deleted is typed back", [&] { type("2"); }, "123456789012", true},
+        {"and nothing past it", [&] { type("x"); }, "123456789012", true},
+        {"three deleted, four typed: the fourth is refused", [&] { erase(3); type("abcd"); }, "123456789abc", true},
+        {"a commit cut to what fits, where it goes",
+         [&] {
+             input->selectAll();
+             type("ab");
+             input->setCursorPosition(1);
+             commit(input, QStringLiteral("ếếếếếếếếếếếế"));
+             EXPECT_EQ(input->cursorPosition(), 11);
+         },
+         QStringLiteral("aếếếếếếếếếếb"), true},
+        {"a shorter text from the holder: the limit again", [&] { field.setText("12345"); }, "12345", false},
+        {"typed past the limit", [&] { type("abcdefgh"); }, "12345abcde", true},
+        {"a longer text from the holder shows whole", [&] { field.setText(longAddress); }, longAddress, false},
+        {"its last letter deleted and typed back", [&] { erase(1); type("n"); }, longAddress, true},
+        {"and nothing past it", [&] { type("x"); }, longAddress, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.edit();
+        EXPECT_EQ(field.text().toStdString(), step.text.toStdString());
+        if (step.typed) {
+            EXPECT_EQ(last.toStdString(), step.text.toStdString());
+        }
+    }
 }
 
 TEST(EKycEditText, TheKeyboardTypeBecomesInputHints) {

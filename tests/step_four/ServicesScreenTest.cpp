@@ -793,7 +793,8 @@ TEST_F(ServicesScreenTest, NoReferrerIsLookedUpOnceTheEntriesHaveGone) {
     EXPECT_TRUE(bodiesSentTo(kReferrerPath).empty());
 }
 
-// A lead's text longer than its field's limit shows whole and goes whole; the limit only stops typing.
+// A lead's text longer than its field's limit shows whole and goes whole; it can be edited within its own
+// length (a deleted character is typed back), and typing stops there.
 TEST_F(ServicesScreenTest, AStartingTextOverItsFieldsLimitShowsAndGoesWholeAndTypingStopsThere) {
     const struct {
         const char* field;
@@ -823,6 +824,15 @@ TEST_F(ServicesScreenTest, AStartingTextOverItsFieldsLimitShowsAndGoesWholeAndTy
         EXPECT_EQ(input->text(), shortened);
         leaveField();
         EXPECT_EQ(four().fourPointTwoRequestToSend().*c.sent, shortened);
+
+        tap(input);
+        QTest::keyClick(input, Qt::Key_End);
+        QTest::keyClick(input, c.text.back().toLatin1());
+        EXPECT_EQ(input->text().toStdString(), c.text.toStdString()) << "the deleted character comes back";
+        QTest::keyClick(input, Qt::Key_7);
+        EXPECT_EQ(input->text().toStdString(), c.text.toStdString()) << "past the starting text's length, refused";
+        leaveField();
+        EXPECT_EQ((four().fourPointTwoRequestToSend().*c.sent).toStdString(), c.text.toStdString());
         navigator().pop();
     }
 }

@@ -1,6 +1,4 @@
 // A camera whose recorder fails: the page never stays in "recording", and nothing is uploaded.
-#include <QFile>
-
 #include "LivenessFixture.h"
 #include "helpers/ToastHelper.h"
 #include "platform/virtual_camera/VirtualCameraService.h"
@@ -15,7 +13,9 @@ struct RecorderFaults {
     bool failStop = false;
 };
 
-// Films like a virtual camera, but its recordings fail to start or to stop as told.
+// Films like a virtual camera, but its recordings fail to start or to stop as told. A recording that
+// cannot stop writes nothing, so its failure comes as soon as the page stops it, however slowly this
+// machine would have encoded a film.
 class FlakyRecorderController : public PassThroughController {
 public:
     FlakyRecorderController(std::shared_ptr<CameraController> inner, std::shared_ptr<const RecorderFaults> faults)
@@ -24,16 +24,15 @@ public:
 protected:
     QCoro::Task<void> beginRecording(QString path) override {
         if (faults_->failStart) throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("no encoder"));
+        if (faults_->failStop) co_return;
         QCoro::Task<void> starting = PassThroughController::beginRecording(path);
         co_await std::move(starting);
     }
     QCoro::Task<QString> endRecording() override {
+        if (faults_->failStop)
+            throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("the recorder cannot stop"));
         QCoro::Task<QString> stopping = PassThroughController::endRecording();
         QString path = co_await std::move(stopping);
-        if (faults_->failStop) {
-            QFile::remove(path);
-            throw CameraException(QStringLiteral("videoRecordingFailed"), QStringLiteral("the disk is full"));
-        }
         co_return path;
     }
 
