@@ -28,7 +28,8 @@ HostChannels::HostChannels(ekyc::BinaryMessenger& hostSide, Settings settings, Q
         return {};
     });
     MethodChannel(QStringLiteral("close"), &hostSide).setMethodCallHandler([this](const MethodCall& call) -> QVariant {
-        hostPrint(QStringLiteral("close requested: ") + call.arguments.toMap().value("data").toString());
+        const QString argument = call.arguments.toMap().value("data").toString();
+        hostPrint(QStringLiteral("close requested: ") + ekyc::SecretMask::anyText(argument));
         return settings_.closeAnswer;
     });
     MethodChannel(QStringLiteral("success"), &hostSide).setMethodCallHandler([this](const MethodCall& call) -> QVariant {

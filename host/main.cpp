@@ -16,6 +16,7 @@
 #include "StopSignals.h"
 #include "VncDragScroll.h"
 #include "app/EKycApp.h"
+#include "app/QtMessageConsole.h"
 #include "platform/BinaryMessenger.h"
 #include "platform/CameraBackends.h"
 #include "platform/Platform.h"
@@ -67,6 +68,9 @@ const QString kVirtualPrefix = QStringLiteral("virtual:");
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything of Qt runs, so that none of its lines (the application's own start included)
+    // reaches the console unmasked.
+    ekyc::QtMessageConsole::install();
     // Qt's GStreamer backend records only Ogg; its ffmpeg backend records MP4.
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     // The contract's web engine cannot sandbox itself as root (no user namespace is given to root here).
