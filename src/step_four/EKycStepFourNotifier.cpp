@@ -44,16 +44,14 @@ void forgetUnlistedAddress(Record& record, const AddressMembers<Record>& members
     const auto& levels = members.levels;
     const SavedAddress saved = findSavedAddress(provinces, record.*levels[0].code, record.*levels[1].code,
                                                 record.*levels[2].code);
-    forgetUnlistedLevels(record, members,
-                         {saved.province != nullptr, saved.district != nullptr, saved.ward != nullptr});
+    forgetUnlistedLevels(record, members, saved.listed());
 }
 
 void forgetUnlistedBranch(Request42& request, const std::vector<ProvinceInfos>& provinces) {
     const SavedBranch saved = findSavedBranch(provinces, request.receiveCardBranchProvinceCode,
                                               request.receiveCardBranchDistrictCode, request.receiveCardBranchCode);
-    if (!saved.branch && !request.receiveCardBranchCode.isEmpty()) request.receiveCardBranchAddress.clear();
-    forgetUnlistedLevels(request, kRequestBranch,
-                         {saved.province != nullptr, saved.district != nullptr, saved.branch != nullptr});
+    if (!saved.last && !request.receiveCardBranchCode.isEmpty()) request.receiveCardBranchAddress.clear();
+    forgetUnlistedLevels(request, kRequestBranch, saved.listed());
 }
 
 }  // namespace

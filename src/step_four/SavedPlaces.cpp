@@ -20,7 +20,7 @@ SavedAddress findSavedAddress(const std::vector<ProvinceInfos>& provinces, const
     found.province = firstWithCode(provinces, &ProvinceInfos::provinceCode, provinceCode);
     if (found.province)
         found.district = firstWithCode(found.province->districtsInfos, &DistrictsInfos::districtCode, districtCode);
-    if (found.district) found.ward = firstWithCode(found.district->wardsInfos, &WardsInfos::wardCode, wardCode);
+    if (found.district) found.last = firstWithCode(found.district->wardsInfos, &WardsInfos::wardCode, wardCode);
     return found;
 }
 
@@ -32,7 +32,7 @@ SavedBranch findSavedBranch(const std::vector<ProvinceInfos>& provinces, const Q
         for (const DistrictsInfos& d : p.districtsInfos)
             if (!districtCode.isEmpty() && d.districtCode == districtCode) found.district = &d;
         for (const BranchInfos& b : p.branchInfos)
-            if (!branchCode.isEmpty() && b.branchCode == branchCode) found.branch = &b;
+            if (!branchCode.isEmpty() && b.branchCode == branchCode) found.last = &b;
     }
     return found;
 }

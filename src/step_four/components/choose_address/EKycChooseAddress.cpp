@@ -41,9 +41,9 @@ void EKycChooseAddress::setAddress(std::vector<ProvinceInfos> provinces, const Q
         selected_[1] = saved.district->districtCode;
         labels[1] = saved.district->districtName;
     }
-    if (saved.ward) {
-        selected_[2] = saved.ward->wardCode;
-        labels[2] = saved.ward->wardName;
+    if (saved.last) {
+        selected_[2] = saved.last->wardCode;
+        labels[2] = saved.last->wardName;
     }
     provinceBox()->setLabel(labels[0]);
     districtBox()->setLabel(labels[1]);

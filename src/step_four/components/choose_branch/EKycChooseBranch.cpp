@@ -110,10 +110,10 @@ void EKycChooseBranch::setBranch(std::vector<ProvinceInfos> provinces, const QSt
         selectedDistrictCode_ = saved.district->districtCode;
         labels[1] = saved.district->districtName;
     }
-    if (saved.branch) {
-        selectedBranchCode_ = saved.branch->branchCode;
-        labels[2] = saved.branch->branchName;
-        address = saved.branch->branchAddress;
+    if (saved.last) {
+        selectedBranchCode_ = saved.last->branchCode;
+        labels[2] = saved.last->branchName;
+        address = saved.last->branchAddress;
     }
     for (int i = 0; i < 3; ++i) boxes_[i]->setLabel(labels[i]);
     showAddress(address);
