@@ -34,4 +34,17 @@ void storeAddressChoice(Record& record, const AddressMembers<Record>& members, A
     }
 }
 
+// Forgets the levels of `record` whose saved code the list the page reads does not hold (`listed`
+// says which it holds): such a code shows as no choice, so it is none, and its name goes with it.
+// An empty code is left as it is.
+template <class Record>
+void forgetUnlistedLevels(Record& record, const AddressMembers<Record>& members, const std::array<bool, 3>& listed) {
+    for (size_t index = 0; index < members.levels.size(); ++index) {
+        const auto& level = members.levels[index];
+        if (listed[index] || (record.*level.code).isEmpty()) continue;
+        (record.*level.code).clear();
+        (record.*level.name).clear();
+    }
+}
+
 }  // namespace ekyc

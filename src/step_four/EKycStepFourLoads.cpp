@@ -167,6 +167,7 @@ QCoro::Task<void> EKycStepFourNotifier::loadLeadInfo41(BuildContext context) {
         if (!self || generation != run.generation) co_return;
         provinceInfos_ = std::move(provinces.plain);
         provinceInfosHasBrannch_ = std::move(provinces.withBranches);
+        forgetUnlistedPlaces();
         isFourPointOneLoaded_ = true;
     } catch (const std::exception& e) {
         failed = true;
@@ -222,6 +223,7 @@ QCoro::Task<void> EKycStepFourNotifier::loadLeadInfo42(BuildContext context) {
             if (!self || generation != run.generation) co_return;
             provinceInfos_ = std::move(provinces.plain);
             provinceInfosHasBrannch_ = std::move(provinces.withBranches);
+            forgetUnlistedPlaces();
             isFourPointTwoLoaded_ = true;
         } catch (const std::exception& e) {
             failed = true;

@@ -1,5 +1,6 @@
 #include "step_four/EKycStepFourNotifier.h"
 
+#include "step_four/SavedPlaces.h"
 #include "step_four/StepFourRecordCopy.h"
 
 // The holder's data, setters and address choices. Its loads, rules and submissions have files of
@@ -30,6 +31,28 @@ const AddressMembers<Request42> kRequestDelivery{{{
     {&Request42::receiveAtHomeDistrict, &Request42::receiveAtHomeDistrictCode},
     {&Request42::receiveAtHomeWards, &Request42::receiveAtHomeWardsCode},
 }}};
+// The branch as its chooser picks it: a province, a district, then the branch itself.
+const AddressMembers<Request42> kRequestBranch{{{
+    {&Request42::receiveCardBranchProvince, &Request42::receiveCardBranchProvinceCode},
+    {&Request42::receiveCardBranchDistrict, &Request42::receiveCardBranchDistrictCode},
+    {&Request42::receiveCardBranchName, &Request42::receiveCardBranchCode},
+}}};
+
+template <class Record>
+void forgetUnlistedAddress(Record& record, const AddressMembers<Record>& members,
+                           const std::vector<ProvinceInfos>& provinces) {
+    const auto& levels = members.levels;
+    const SavedAddress saved = findSavedAddress(provinces, record.*levels[0].code, record.*levels[1].code,
+                                                record.*levels[2].code);
+    forgetUnlistedLevels(record, members, saved.listed());
+}
+
+void forgetUnlistedBranch(Request42& request, const std::vector<ProvinceInfos>& provinces) {
+    const SavedBranch saved = findSavedBranch(provinces, request.receiveCardBranchProvinceCode,
+                                              request.receiveCardBranchDistrictCode, request.receiveCardBranchCode);
+    if (!saved.last && !request.receiveCardBranchCode.isEmpty()) request.receiveCardBranchAddress.clear();
+    forgetUnlistedLevels(request, kRequestBranch, saved.listed());
+}
 
 }  // namespace
 
@@ -167,6 +190,20 @@ void EKycStepFourNotifier::checkUsePermantAddressAsCurrentAddress() {
 }
 
 // --- address choices ---
+
+void EKycStepFourNotifier::forgetUnlistedPlaces() {
+    if (provinceInfos_) {
+        const std::vector<ProvinceInfos>& provinces = *provinceInfos_;
+        if (leadInfoResponseModel41_) forgetUnlistedAddress(leadInfoResponseModel41_->data, kLeadResidential, provinces);
+        if (fourPointOneRequestModel_) {
+            forgetUnlistedAddress(*fourPointOneRequestModel_, kRequestResidential, provinces);
+            forgetUnlistedAddress(*fourPointOneRequestModel_, kRequestCurrent, provinces);
+        }
+        if (fourPointTwoRequestModel_) forgetUnlistedAddress(*fourPointTwoRequestModel_, kRequestDelivery, provinces);
+    }
+    if (provinceInfosHasBrannch_ && fourPointTwoRequestModel_)
+        forgetUnlistedBranch(*fourPointTwoRequestModel_, *provinceInfosHasBrannch_);
+}
 
 void EKycStepFourNotifier::chooseResidentialAddress(AddressLevel level, const QString& code, const QString& name) {
     storeAddressChoice(leadInfoResponseModel41().data, kLeadResidential, level, code, name);

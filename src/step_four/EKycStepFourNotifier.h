@@ -191,7 +191,7 @@ public:
 
     // Loads. Each clears its loaded flag, reads the lead and the two province lists and sets the
     // flag; a failure shows the generic message (unless the client already did) and ends the load.
-    // Only the newest load of a screen counts.
+    // Only the newest load of a screen counts. A saved place the lists do not hold is forgotten.
     QCoro::Task<void> loadLeadInfo41(BuildContext context = {});
     QCoro::Task<void> loadLeadInfo42(BuildContext context = {});
     // The debit-card offers. The 4.2 request keeps the lead's card while it is offered; otherwise it
@@ -247,6 +247,9 @@ private:
     void takeLead41(const LeadInfoResponseModel41& answer);
     void takeLead42(const LeadInfoResponseModel& answer);
     void endLoad(LoadRun& run, int generation, bool failed);
+    // Forgets every saved place code of the records that the stored lists do not hold: the choosers
+    // show such a code as no choice, so the rules ask for one and none is sent.
+    void forgetUnlistedPlaces();
 
     // Busy states of the submissions running now, whichever lead they are for.
     bool isLoading_ = false;

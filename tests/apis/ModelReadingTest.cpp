@@ -35,6 +35,12 @@ std::function<void(const char*)> reader() {
     return [](const char* text) { (void)read<M>(text); };
 }
 
+// The envelope of an answer read as model M.
+template <class M>
+std::function<BaseResponseModel(const char*)> envelopeOf() {
+    return [](const char* text) -> BaseResponseModel { return read<M>(text); };
+}
+
 struct FailingCase {
     const char* name;
     std::function<void(const char*)> read;
@@ -49,12 +55,13 @@ TEST(ModelReading, AnswersThatMustFailAsAWhole) {
         {"registration without code", reader<StepOneResponseModel>(), R"({"status":"SUCCESS","message":"","data":{}})"},
         {"registration showData as text", reader<StepOneResponseModel>(),
          R"({"status":"S","code":"C","message":"M","data":{"showData":"true"}})"},
-        {"confirmation without path", reader<StepOneConfirmOTPResponseModel>(), R"({"status":"SUCCESS","data":{}})"},
+        {"confirmation path as number", reader<StepOneConfirmOTPResponseModel>(), R"({"status":"SUCCESS","path":7})"},
         {"confirmation id 5.0", reader<StepOneConfirmOTPResponseModel>(), R"({"path":"/p","data":{"id":5.0}})"},
         {"confirmation id beyond 64 bits", reader<StepOneConfirmOTPResponseModel>(),
          R"({"path":"/p","data":{"id":18446744073709551615}})"},
-        {"search without requestId", reader<SearchSpecialAccountResponseModel>(),
-         R"({"status":"S","code":"C","message":"M","path":"/p"})"},
+        {"search without message", reader<SearchSpecialAccountResponseModel>(), R"({"status":"S","code":"C"})"},
+        {"search requestId as number", reader<SearchSpecialAccountResponseModel>(),
+         R"({"status":"S","code":"C","message":"M","requestId":12})"},
         {"search vatAmount integral", reader<SearchSpecialAccountResponseModel>(),
          R"({"status":"S","code":"C","message":"M","path":"/p","requestId":"r","data":{"vip4":[{"vatAmount":10}]}})"},
         {"search list not an array", reader<SearchSpecialAccountResponseModel>(),
@@ -85,8 +92,7 @@ TEST(ModelReading, AnswersThatMustFailAsAWhole) {
         {"ward code as number deep in the tree", reader<ProvinceResponseModel>(),
          R"({"data":{"provinceInfos":[{"districtsInfos":[{"wardsInfos":[{"wardCode":101}]}]}]}})"},
         {"district not an object", reader<ProvinceResponseModel>(), R"({"data":{"provinceInfos":[{"districtsInfos":[null]}]}})"},
-        {"final answer without path", reader<FinishResponseModel>(), R"({"status":"SUCCESS","data":{}})"},
-        {"final answer path null", reader<FinishResponseModel>(), R"({"status":"SUCCESS","path":null})"},
+        {"final answer path as object", reader<FinishResponseModel>(), R"({"status":"SUCCESS","path":{}})"},
         {"final answer fee as number", reader<FinishResponseModel>(), R"({"path":"/p","data":{"fee":5000}})"},
     };
     for (const FailingCase& c : cases) EXPECT_THROW(c.read(c.json), JsonReadError) << c.name;
@@ -115,6 +121,33 @@ TEST(ModelReading, EnvelopeDefaultsAndRequiredMembers) {
     EXPECT_EQ(reservation.status, "SUCCESS");
     EXPECT_EQ(reservation.data.status, "HOLD");
     EXPECT_EQ(reservation.data.id, 7);
+}
+
+// "path" and "requestId" are read by nothing: absent or null, they read as "" in every answer.
+TEST(ModelReading, AnswersWithoutPathOrRequestIdAreRead) {
+    const struct {
+        const char* name;
+        std::function<BaseResponseModel(const char*)> read;
+        const char* json;
+    } cases[] = {
+        {"final answer without either", envelopeOf<FinishResponseModel>(), R"({"status":"SUCCESS","data":{}})"},
+        {"final answer with both null", envelopeOf<FinishResponseModel>(),
+         R"({"status":"SUCCESS","path":null,"requestId":null})"},
+        {"confirmation without either", envelopeOf<StepOneConfirmOTPResponseModel>(), R"({"status":"SUCCESS","data":{}})"},
+        {"confirmation path null", envelopeOf<StepOneConfirmOTPResponseModel>(), R"({"status":"SUCCESS","path":null})"},
+        {"search without either", envelopeOf<SearchSpecialAccountResponseModel>(),
+         R"({"status":"SUCCESS","code":"C","message":"M"})"},
+        {"search with both null", envelopeOf<SearchSpecialAccountResponseModel>(),
+         R"({"status":"SUCCESS","code":"C","message":"M","path":null,"requestId":null})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BaseResponseModel envelope;
+        EXPECT_NO_THROW(envelope = c.read(c.json));
+        EXPECT_EQ(envelope.status, "SUCCESS");
+        EXPECT_EQ(envelope.path, "");
+        EXPECT_EQ(envelope.requestId, "");
+    }
 }
 
 TEST(ModelReading, SpecialAccountGroupsAndDecimals) {

@@ -323,6 +323,33 @@ TEST_F(OtpScreen, TheStepFourModeConfirmsTheContractAndOpensTheSuccessScreenAbov
     EXPECT_EQ(otp().otp(), "135790") << "the code stays after a step-four answer";
 }
 
+// The account is opened whatever the answer leaves out of what nothing reads: the customer learns so.
+TEST_F(OtpScreen, AnOpenedAccountReachesTheSuccessPageWithoutPathOrRequestId) {
+    const std::string finalConfirm = "/user-api/lead-auth/private/api/confirmOTP";
+    const char* const answers[] = {
+        R"({"status":"SUCCESS","code":"00","message":"Mở tài khoản thành công","requestId":"r-7",)"
+        R"("data":{"accountNumber":"0912345678"}})",
+        R"({"status":"SUCCESS","code":"00","message":"Mở tài khoản thành công","path":null,"requestId":null,)"
+        R"("data":{"accountNumber":"0912345678"}})",
+    };
+    holder<EKycStepOneNotifier>().setSessionToConfirmed("FINAL-1");
+    navigator().push(new EKycOtp(context(), EKycOtp::kStepFour, "LEAD-01"));
+    ASSERT_TRUE(waitForTop("EKycOtp"));
+    click(need<QLineEdit>(QStringLiteral("otpBox1")));
+    typeKeys("135790");
+    for (const char* answer : answers) {
+        SCOPED_TRACE(answer);
+        backend().scriptAnswer({{"path", finalConfirm}, {"body", answer}});
+        click(confirmButton());
+        ASSERT_TRUE(waitForTop("EKycSuccess"));
+        EXPECT_EQ(routeNames(), (QStringList{"EKycStepOne", "EKycOtp", "EKycSuccess"}));
+        EXPECT_TRUE(labelTexts().contains("0912345678")) << labelTexts().join("|").toStdString();
+        navigator().pop();
+        ASSERT_TRUE(waitForTop("EKycOtp"));
+        ASSERT_TRUE(waitUntil([&] { return !otp().isLoading(); }));
+    }
+}
+
 TEST_F(OtpScreen, AFinalConfirmationThatFailsTellsTheCustomerAndStays) {
     qputenv("EKYC_TRANSFER_TIMEOUT_MS", "400");
     const auto answer = [](std::string statusLine, std::string headers, std::string body) {

@@ -165,8 +165,10 @@ TEST_F(HolderLoadTest, ServicesDataFollowTheLeadsAnswers) {
           {"currentAddress", "Số 9 Trần Phú"},
           {"currentProvince", "Thành phố Hồ Chí Minh"},
           {"currentProvinceCode", "79"},
+          {"currentDistrict", "Quận 1"},
           {"currentDistrictCode", "760"},
           {"currentWard", "Phường Bến Nghé"},
+          {"currentWardCode", "26740"},
           {"email", "an.nguyen@korvel.vn"}},
          [](EKycStepFourNotifier& h, const json&) {
              const FourPointTwoRequestModel& r = h.fourPointTwoRequestModel();
@@ -179,6 +181,7 @@ TEST_F(HolderLoadTest, ServicesDataFollowTheLeadsAnswers) {
              EXPECT_EQ(r.receiveAtHomeProvinceCode, "79");
              EXPECT_EQ(r.receiveAtHomeDistrictCode, "760");
              EXPECT_EQ(r.receiveAtHomeWards, "Phường Bến Nghé");
+             EXPECT_EQ(r.receiveAtHomeWardsCode, "26740");
              EXPECT_EQ(h.errorEmail(), "");
          }},
         {"cards answered no, collected at a branch",

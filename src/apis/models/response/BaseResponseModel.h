@@ -17,13 +17,12 @@ struct BaseResponseModel {
     OrderedJson toJson() const;
 };
 
-// Which envelope members a model requires (absent or null fails); the others read as "".
+// Which envelope members a model requires (absent or null fails); the others read as "". "path" and
+// "requestId" are never required: nothing reads them, and an answer is not refused for them.
 struct EnvelopeRule {
     bool status = false;
     bool code = false;
     bool message = false;
-    bool path = false;
-    bool requestId = false;
 };
 
 // The five envelope fields for a model C that extends BaseResponseModel.
@@ -34,8 +33,8 @@ json_fields::FieldTable<C> envelopeFields(EnvelopeRule required = {}) {
         return F::text(name, m, {}, isRequired ? json_fields::Presence::required : json_fields::Presence::optional);
     };
     return {text("status", &C::status, required.status), text("code", &C::code, required.code),
-            text("message", &C::message, required.message), text("path", &C::path, required.path),
-            text("requestId", &C::requestId, required.requestId)};
+            text("message", &C::message, required.message), text("path", &C::path, false),
+            text("requestId", &C::requestId, false)};
 }
 
 // The envelope fields followed by the payload "data", read from {} when absent or null.

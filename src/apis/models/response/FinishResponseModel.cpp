@@ -31,7 +31,7 @@ const json_fields::FieldTable<FinishResponseModel::Data>& dataFields() {
 }
 
 const json_fields::FieldTable<FinishResponseModel>& modelFields() {
-    static const auto table = envelopeWithData<FinishResponseModel>({.path = true});
+    static const auto table = envelopeWithData<FinishResponseModel>();
     return table;
 }
 }  // namespace

@@ -30,7 +30,7 @@ const json_fields::FieldTable<SearchSpecialAccountResponseModel::Data>& dataFiel
 
 const json_fields::FieldTable<SearchSpecialAccountResponseModel>& modelFields() {
     static const auto table = envelopeWithData<SearchSpecialAccountResponseModel>(
-        {.status = true, .code = true, .message = true, .path = true, .requestId = true});
+        {.status = true, .code = true, .message = true});
     return table;
 }
 }  // namespace

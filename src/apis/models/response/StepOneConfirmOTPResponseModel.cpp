@@ -16,7 +16,7 @@ const json_fields::FieldTable<StepOneConfirmOTPResponseModel::Data>& dataFields(
 }
 
 const json_fields::FieldTable<StepOneConfirmOTPResponseModel>& modelFields() {
-    static const auto table = envelopeWithData<StepOneConfirmOTPResponseModel>({.path = true});
+    static const auto table = envelopeWithData<StepOneConfirmOTPResponseModel>();
     return table;
 }
 }  // namespace

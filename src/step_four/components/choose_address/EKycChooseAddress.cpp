@@ -2,6 +2,7 @@
 
 #include "components/EKycTextInput.h"
 #include "platform/Navigator.h"
+#include "step_four/SavedPlaces.h"
 #include "step_four/components/choose_address/EKycSearchableList.h"
 
 namespace ekyc {
@@ -31,19 +32,18 @@ void EKycChooseAddress::setAddress(std::vector<ProvinceInfos> provinces, const Q
     for (QString& code : selected_) code.clear();
     QString labels[3] = {kUnchosen, kUnchosen, kUnchosen};
     for (const ProvinceInfos& p : provinces_) provinceItems_.emplace_back(p.provinceCode, p.provinceName);
-    if (const ProvinceInfos* p = provinceCode.isEmpty() ? nullptr : province(provinceCode)) {
-        selected_[0] = p->provinceCode;
-        labels[0] = p->provinceName;
-        if (const DistrictsInfos* d = districtCode.isEmpty() ? nullptr : district(p->provinceCode, districtCode)) {
-            selected_[1] = d->districtCode;
-            labels[1] = d->districtName;
-            for (const WardsInfos& w : d->wardsInfos) {
-                if (wardCode.isEmpty() || w.wardCode != wardCode) continue;
-                selected_[2] = w.wardCode;
-                labels[2] = w.wardName;
-                break;
-            }
-        }
+    const SavedAddress saved = findSavedAddress(provinces_, provinceCode, districtCode, wardCode);
+    if (saved.province) {
+        selected_[0] = saved.province->provinceCode;
+        labels[0] = saved.province->provinceName;
+    }
+    if (saved.district) {
+        selected_[1] = saved.district->districtCode;
+        labels[1] = saved.district->districtName;
+    }
+    if (saved.last) {
+        selected_[2] = saved.last->wardCode;
+        labels[2] = saved.last->wardName;
     }
     provinceBox()->setLabel(labels[0]);
     districtBox()->setLabel(labels[1]);

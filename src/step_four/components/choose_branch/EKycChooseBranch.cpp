@@ -7,6 +7,7 @@
 #include "components/EKycFonts.h"
 #include "components/EKycMediumText.h"
 #include "platform/Navigator.h"
+#include "step_four/SavedPlaces.h"
 #include "step_four/components/choose_address/EKycAddressFields.h"
 #include "step_four/components/choose_address/EKycSearchableList.h"
 
@@ -99,25 +100,20 @@ void EKycChooseBranch::setBranch(std::vector<ProvinceInfos> provinces, const QSt
     selectedBranchCode_.clear();
     QString labels[3] = {kUnchosen, kUnchosen, kUnchosen};
     QString address;
-    // The stored district and branch are looked for in every province; a branch only in the
-    // provinces' own branch lists, which carry the addresses.
-    for (const ProvinceInfos& p : provinces_) {
-        if (!provinceCode.isEmpty() && p.provinceCode == provinceCode) {
-            selectedProvinceCode_ = p.provinceCode;
-            labels[0] = p.provinceName;
-        }
-        for (const DistrictsInfos& d : p.districtsInfos) {
-            if (districtCode.isEmpty() || d.districtCode != districtCode) continue;
-            selectedDistrictCode_ = d.districtCode;
-            labels[1] = d.districtName;
-        }
-        for (const BranchInfos& b : p.branchInfos) {
-            if (branchCode.isEmpty() || b.branchCode != branchCode) continue;
-            selectedBranchCode_ = b.branchCode;
-            labels[2] = b.branchName;
-            address = b.branchAddress;
-        }
-        provinceItems_.emplace_back(p.provinceCode, p.provinceName);
+    for (const ProvinceInfos& p : provinces_) provinceItems_.emplace_back(p.provinceCode, p.provinceName);
+    const SavedBranch saved = findSavedBranch(provinces_, provinceCode, districtCode, branchCode);
+    if (saved.province) {
+        selectedProvinceCode_ = saved.province->provinceCode;
+        labels[0] = saved.province->provinceName;
+    }
+    if (saved.district) {
+        selectedDistrictCode_ = saved.district->districtCode;
+        labels[1] = saved.district->districtName;
+    }
+    if (saved.last) {
+        selectedBranchCode_ = saved.last->branchCode;
+        labels[2] = saved.last->branchName;
+        address = saved.last->branchAddress;
     }
     for (int i = 0; i < 3; ++i) boxes_[i]->setLabel(labels[i]);
     showAddress(address);
