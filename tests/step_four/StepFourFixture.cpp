@@ -56,14 +56,34 @@ nlohmann::json StepFourFixture::answerOf(const QString& path) const {
     return nlohmann::json::parse(answer.bodyBytes.toStdString());
 }
 
+namespace {
+
+// The back end's scripted answer to `method` `path`: `body` (a JSON text as it is) with `status`.
+nlohmann::json scripted(const QString& method, const QString& path, const nlohmann::json& body, int status) {
+    return {{"method", method.toStdString()},
+            {"path", (QLatin1Char('/') + path).toStdString()},
+            {"status", status},
+            {"body", body.is_string() ? body.get<std::string>() : body.dump()}};
+}
+
+}  // namespace
+
 void StepFourFixture::script(const QString& method, const QString& path, const nlohmann::json& body, int status,
                              int times, int delayMs) const {
-    backend().scriptAnswer({{"method", method.toStdString()},
-                            {"path", (QLatin1Char('/') + path).toStdString()},
-                            {"status", status},
-                            {"body", body.is_string() ? body.get<std::string>() : body.dump()},
-                            {"times", times},
-                            {"delayMs", delayMs}});
+    nlohmann::json answer = scripted(method, path, body, status);
+    answer["times"] = times;
+    answer["delayMs"] = delayMs;
+    backend().scriptAnswer(answer);
+}
+
+void StepFourFixture::hold(const QString& method, const QString& path, const nlohmann::json& body, int status) const {
+    nlohmann::json answer = scripted(method, path, body, status);
+    answer["held"] = true;
+    backend().scriptAnswer(answer);
+}
+
+void StepFourFixture::release(const QString& path) const {
+    backend().releaseHeldAnswer((QLatin1Char('/') + path).toStdString());
 }
 
 void StepFourFixture::scriptText(const QString& method, const QString& path, const std::string& text,

@@ -33,6 +33,9 @@ protected:
     void script(const QString& method, const QString& path, const nlohmann::json& body, int status = 200,
                 int times = 1, int delayMs = 0) const;
     void scriptText(const QString& method, const QString& path, const std::string& text, int status = 200) const;
+    // The next request to `path` gets `body` with `status` once the test releases it.
+    void hold(const QString& method, const QString& path, const nlohmann::json& body, int status = 200) const;
+    void release(const QString& path) const;
     // The lead answer of `path` with `patch` merged into its data, scripted for the next request.
     void scriptLead(const QString& path, const nlohmann::json& patch) const;
     // Bodies of the requests sent to `path` (no query), in order.
