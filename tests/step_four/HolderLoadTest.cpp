@@ -93,8 +93,8 @@ TEST_F(HolderLoadTest, AFailedLoadEndsWithTheGenericMessageAndNothingLeftRunning
         std::string body;
         std::vector<Toast> toasts;
     } cases[] = {
-        {"refused with an envelope", kLeadPath41, 500, R"({"status":"FAIL","message":"Hệ thống bận"})",
-         {{"Hệ thống bận", true}, {kGenericMessage, false}}},
+        {"refused with the server's words, which stay", kLeadPath41, 500, R"({"status":"FAIL","message":"Hệ thống bận"})",
+         {{"Hệ thống bận", true}}},
         {"refused without a body", kLeadPath41, 503, "", {{kGenericMessage, false}}},
         {"answer that is no JSON", kLeadPath41, 200, "<html>", {{kGenericMessage, false}}},
         {"province list refused", kProvincesPath, 502, "", {{kGenericMessage, false}}},
