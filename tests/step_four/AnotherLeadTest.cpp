@@ -1,12 +1,13 @@
 // Two leads in one run, registered on step one's page: what the customer of the second sees of step
 // four while its lead is being read, after the read fails and after it succeeds holds nothing that
-// the first lead entered or was told. The same lead coming back finds what it left.
+// the first lead entered or was told, and no page of the second is busy with a call of the first. The
+// same lead coming back finds what it left.
 #include <QAbstractButton>
 #include <QApplication>
-#include <QRegularExpression>
 
 #include "StepFourFixture.h"
-#include "app/StepRouter.h"
+#include "apis/ApiHelper.h"
+#include "components/EKycButtonAction.h"
 #include "components/EKycEditText.h"
 #include "components/EKycFieldError.h"
 #include "components/EKycTextInput.h"
@@ -16,6 +17,7 @@
 #include "step_four/components/checked_buttons/EKycCheckedButtons.h"
 #include "step_four/components/choose_branch/EKycChooseBranch.h"
 #include "step_three/EKycStepThreeNotifier.h"
+#include "step_two/account_list/EKycAccountList.h"
 
 using namespace ekyc;
 using namespace ekyc::test;
@@ -45,26 +47,9 @@ std::ostream& operator<<(std::ostream& out, const ServicesShown& s) {
 
 class AnotherLead : public StepFourFixture {
 protected:
-    // From wherever the customer is, back on step one: `phone` and `pid` registered and confirmed.
     void registerLead(const QString& phone, const QString& pid) {
-        while (navigator().routes().size() > 1) navigator().pop();
-        ASSERT_TRUE(waitForTop("EKycStepOne"));
-        replaceText(need("phoneField"), phone);
-        replaceText(need("idField"), pid);
-        click(need("submit"));
-        // An identity number registered with another phone asks first whether the phone changes.
-        ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName().contains(QRegularExpression("EKycOtp|lead_02")); }));
-        if (top()->objectName() == "alert_dialog_lead_02") click(need<QAbstractButton>("action0"));  // "Sử dụng SĐT mới"
-        ASSERT_TRUE(waitForTop("EKycOtp"));
-        confirmOtp(QString::fromLatin1(kTestOtp));
-        ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() != "EKycOtp"; }));
+        ASSERT_NO_FATAL_FAILURE(enterLead(phone, pid));
         backend().reset();
-    }
-    // The page the router opens for a lead resumed there; its load may still run.
-    QWidget* openPage(StepScreen screen) {
-        navigator().push(createStepScreen(context(), {screen, {}}));
-        QApplication::processEvents();
-        return top();
     }
     void choose(const QString& row, int index) { tap(need<EKycCheckedButtons>(row)->buttons().at(size_t(index))); }
     int selected(const QString& row) {
@@ -102,6 +87,7 @@ protected:
         if (page->branchChooser()->isVisible() && page->branchChooser()->isErrorShown()) s.errors << "branch";
         return s;
     }
+    bool shows(const QString& name) { return find(name) != nullptr; }
 };
 
 TEST_F(AnotherLead, SeesNothingOfTheLastLeadsServicesWhileItsOwnLoadRunsAfterItFailsOrOnceItCame) {
@@ -196,6 +182,103 @@ TEST_F(AnotherLead, SeesNoMarkOfTheLastLeadsPersonalDetails) {
     EXPECT_FALSE(find("genderError"));
     EXPECT_EQ(selected("gender"), 0);
     EXPECT_FALSE(find("currentAddress"));
+}
+
+// A call of lead P that the back end holds while lead Q comes in: Q's page starts free; Q's own call
+// raises the mark, and P's call ending changes nothing on Q's page, its mark included.
+TEST_F(AnotherLead, StartsWithEveryPageFreeWhileTheLastLeadsCallIsHeld) {
+    using Page = std::function<void()>;
+    using Busy = std::function<bool()>;
+    const auto button = [this](const char* name) -> Busy {
+        return [this, name] {
+            auto* action = find<EKycButtonAction>(name);
+            return action && action->loading();
+        };
+    };
+    const Page onArrival = [] {};
+    const Page withOffers = [this] {
+        typeInto(need("tailField"), "6868");
+        click(need("search"));
+        ASSERT_TRUE(waitUntil([&] { return find("offer:6868") != nullptr; }));
+    };
+    const Page withCode = [this] {
+        click(need<QLineEdit>("otpBox1"));
+        typeKeys(QString::fromLatin1(kTestOtp));
+    };
+    const Page personalDetails = [this] {
+        openPage(StepScreen::stepFourPointOne);
+        ASSERT_TRUE(waitUntil([&] { return four().isFourPointOneLoaded() && !four().isFourPointOneLoading(); }));
+    };
+    const Page servicesAnswered = [this] {
+        // The lead's own answers pass the rules.
+        scriptLead(kLeadPath42, {{"email", "an.nguyen@korvel.vn"}, {"isRegisterCard", false}, {"receiveCardBranchCode", "01201"}});
+        openPage(StepScreen::stepFourPointTwo);
+        ASSERT_TRUE(waitUntil([&] {
+            return four().isFourPointTwoLoaded() && !four().isFourPointTwoLoading() && !four().isListCardsLoading();
+        }));
+    };
+    const Page confirmation = [this] { openPage(StepScreen::stepFourConfirm); };
+    const struct {
+        const char* what;
+        const char* path;  // the call held
+        bool beforeTheCode;  // the page is the OTP's, before the lead's code is confirmed
+        Page reach;
+        const char* start;
+        Busy busy;
+    } pages[] = {
+        {"step two's decline", "user-api/lead-auth/private/api/un-selected/special-account", false, onArrival,
+         "decline", [this] { return shows("declineSpinner"); }},
+        {"an offer's choice on step two", "user-api/lead-auth/private/api/select/special-account", false, withOffers,
+         "offer:6868",
+         [this] {
+             auto* choice = find<EKycAccountListButton>("select", find("offer:6868"));
+             return choice && choice->loading();
+         }},
+        {"the OTP confirmation", "user-api/lead-auth/public/api/confirmOTP", true, withCode, "confirm", button("confirm")},
+        {"the personal details sent", "user-api/lead-auth/private/api/additional/information", false, personalDetails,
+         "submit", button("submit")},
+        {"the services sent", "user-api/lead-auth/private/api/stepFourSubmit", false, servicesAnswered, "submit",
+         button("submit")},
+        {"the final code asked for", "user-api/lead-auth/private/api/registerOTP", false, confirmation, "confirm",
+         button("confirm")},
+    };
+    const json refused = {{"status", "FAIL"}, {"code", "X"}, {"message", "Không thể thực hiện"}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.what);
+        const QString path = QString::fromLatin1(p.path);
+        const auto startCall = [&] {
+            QWidget* control = need(p.start);
+            ASSERT_TRUE(control);
+            // An offer's row holds its choice button.
+            if (auto* choice = find<EKycAccountListButton>("select", control)) control = choice;
+            hold("POST", path, refused);
+            tap(control);
+            ASSERT_TRUE(waitUntil([&] { return p.busy(); })) << "the call's mark";
+        };
+        backend().reset();
+        for (const char* lead : {"P", "Q"}) {
+            SCOPED_TRACE(lead);
+            if (p.beforeTheCode) ASSERT_NO_FATAL_FAILURE(startLead(uniquePhone(), uniquePid()));
+            else ASSERT_NO_FATAL_FAILURE(enterLead(uniquePhone(), uniquePid()));
+            ASSERT_NO_FATAL_FAILURE(p.reach());
+            EXPECT_FALSE(p.busy()) << "the page starts free";
+            ASSERT_NO_FATAL_FAILURE(startCall());
+        }
+        ASSERT_TRUE(waitUntil([&] { return requestCount(path) == 2; }));
+        const QStringList pagesOfQ = routeNames();
+        toasts.clear();
+
+        release(path);  // lead P's
+        ASSERT_TRUE(waitUntil([] { return ApiHelper::requestsInFlight() == 1; })) << "P's answer is taken in";
+        QApplication::processEvents();
+        EXPECT_TRUE(p.busy()) << "Q's own call still runs";
+        EXPECT_EQ(routeNames(), pagesOfQ);
+        EXPECT_TRUE(toasts.empty()) << toasts.front();
+
+        release(path);  // lead Q's
+        EXPECT_TRUE(waitUntil([&] { return !p.busy(); })) << "Q's call ends its own mark";
+        ASSERT_TRUE(waitUntil([] { return ApiHelper::requestsInFlight() == 0 && !ToastHelper::isShowing(); }));
+    }
 }
 
 // The identity document's pictures, refusals and answer are the lead's: another lead starts without

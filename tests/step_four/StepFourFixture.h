@@ -2,6 +2,7 @@
 // The whole module with a lead signed in through the step services, the step-four holder, and
 // scripted answers of the local back end for the cases its own data never gives.
 #include "RegistrationFixture.h"
+#include "app/StepRouter.h"
 #include "helpers/ToastHelper.h"
 #include "helpers/app_data.h"
 #include "step_four/EKycStepFourNotifier.h"
@@ -44,6 +45,14 @@ protected:
 
     void load41();
     void load42();
+
+    // From wherever the customer is, back on step one: `phone` and `pid` registered on its page, the
+    // OTP page open.
+    void startLead(const QString& phone, const QString& pid);
+    // The same, confirmed: the page the lead resumes at is open.
+    void enterLead(const QString& phone, const QString& pid);
+    // The page the router opens for a lead resumed there; its load may still run.
+    QWidget* openPage(StepScreen screen);
 
     QString phone, pid;
 };
