@@ -36,7 +36,6 @@ using nlohmann::json;
 
 namespace {
 
-const QString kReferrerPath = QStringLiteral("user-api/lead-auth/private/api/daoInfo");
 const QString kImagePath = QStringLiteral("user-api/lead-auth/public/api/card/images");
 
 TEST(ServicesFee, IsFreeAGroupedAmountWithItsCurrencyOrAsSent) {

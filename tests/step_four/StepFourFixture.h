@@ -17,6 +17,7 @@ inline const QString kSubmit41Path = QStringLiteral("user-api/lead-auth/private/
 inline const QString kSubmit42Path = QStringLiteral("user-api/lead-auth/private/api/stepFourSubmit");
 inline const QString kFinalOtpPath = QStringLiteral("user-api/lead-auth/private/api/registerOTP");
 inline const QString kProvincesPath = QStringLiteral("user-api/static/province/find-all");
+inline const QString kReferrerPath = QStringLiteral("user-api/lead-auth/private/api/daoInfo");
 
 class StepFourFixture : public RegistrationFixture {
 protected:

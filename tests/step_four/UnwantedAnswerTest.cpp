@@ -19,7 +19,6 @@ namespace {
 
 const QString kSearchPath = QStringLiteral("user-api/lead-auth/private/api/search/special-account");
 const QString kSelectPath = QStringLiteral("user-api/lead-auth/private/api/select/special-account");
-const QString kReferrerPath = QStringLiteral("user-api/lead-auth/private/api/daoInfo");
 
 class UnwantedAnswer : public StepFourFixture {
 protected:
