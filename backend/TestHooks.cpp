@@ -21,7 +21,11 @@ Reply json(int status, const Json& body) {
 std::optional<Reply> TestHooks::handle(const Call& call) {
     if (call.path.rfind("/__test/", 0) != 0) return std::nullopt;
     if (call.path == "/__test/video-checks") return videoChecks(call);
-    if (call.method == "POST" && call.path == "/__test/reset") releaseVideoChecks();
+    if (call.method == "POST" && call.path == "/__test/release") return release(call);
+    if (call.method == "POST" && call.path == "/__test/reset") {
+        releaseVideoChecks();
+        releaseHeldAnswers();
+    }
     std::lock_guard lock(mutex_);
     if (call.method == "GET" && call.path == "/__test/journal") return json(200, journal_);
     if (call.method == "POST" && call.path == "/__test/reset") {
@@ -46,6 +50,7 @@ std::optional<Reply> TestHooks::handle(const Call& call) {
         }
         fault.times = scripted.value("times", 1);
         fault.delayMs = scripted.value("delayMs", 0);
+        fault.held = scripted.value("held", false);
         faults_.push_back(std::move(fault));
         return json(200, Json{{"status", "SUCCESS"}});
     }
@@ -75,18 +80,48 @@ void TestHooks::record(const Call& call, const RawHead& head) {
 std::optional<Reply> TestHooks::scripted(const Call& call) {
     Reply reply;
     int delayMs = 0;
+    bool held = false;
+    std::string path;
     {
         std::lock_guard lock(mutex_);
-        const std::string path = normalizedPath(call.path);
+        path = normalizedPath(call.path);
         auto it = std::find_if(faults_.begin(), faults_.end(),
                                [&](const Fault& f) { return f.method == call.method && f.path == path; });
         if (it == faults_.end()) return std::nullopt;
         reply = it->reply;
         delayMs = it->delayMs;
+        held = it->held;
         if (--it->times <= 0) faults_.erase(it);
     }
+    if (held) holdAnswer(path);
     if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     return reply;
+}
+
+void TestHooks::holdAnswer(const std::string& path) {
+    std::unique_lock lock(heldMutex_);
+    const int place = heldArrived_[path]++;
+    const int round = heldRound_;
+    answerReleased_.wait_for(lock, std::chrono::minutes(1),
+                             [&] { return heldRound_ != round || heldReleased_[path] > place; });
+}
+
+Reply TestHooks::release(const Call& call) {
+    const Json& body = call.json;
+    if (!body.is_object() || !body.contains("path") || !body["path"].is_string())
+        return json(400, Json{{"status", "FAIL"}, {"message", "release needs a path"}});
+    std::lock_guard lock(heldMutex_);
+    ++heldReleased_[normalizedPath(body["path"].get<std::string>())];
+    answerReleased_.notify_all();
+    return json(200, Json{{"status", "SUCCESS"}});
+}
+
+void TestHooks::releaseHeldAnswers() {
+    std::lock_guard lock(heldMutex_);
+    heldArrived_.clear();
+    heldReleased_.clear();
+    ++heldRound_;
+    answerReleased_.notify_all();
 }
 
 Reply TestHooks::videoChecks(const Call& call) {

@@ -225,7 +225,10 @@ int main(int argc, char** argv) {
 
     int received = 0;
     sigwait(&stopSignals, &received);
-    if (hooks) hooks->releaseVideoChecks();
+    if (hooks) {
+        hooks->releaseVideoChecks();
+        hooks->releaseHeldAnswers();
+    }
     for (auto& server : servers) server->stop();
     for (auto& thread : threads) thread.join();
     return 0;

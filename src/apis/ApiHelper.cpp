@@ -80,6 +80,13 @@ BaseResponseModel readEnvelope(ApiResponse& response) {
     return BaseResponseModel::fromJson(*response.decodedBody);
 }
 
+// The server's own words in red. An empty message tells the customer nothing, so it leaves its place
+// to what the caller says of the answer.
+void showServerMessage(ApiResponse& response, const QString& message) {
+    ToastHelper::showError(message);
+    response.serverMessageShown = !message.isEmpty();
+}
+
 QCoro::Task<ApiResponse> sendGet(QString path, bool logAnswer) {
     const CallOwner owner = CallOwner::current();
     const ApiHelper api;
@@ -93,7 +100,7 @@ QCoro::Task<ApiResponse> sendGet(QString path, bool logAnswer) {
     if (owner.isGone()) throw ScreenGone();
     if (logAnswer) printBody(kResponseTag, response.body());
     const BaseResponseModel envelope = readEnvelope(response);
-    if (envelope.status == QLatin1String("FAIL")) ToastHelper::showError(envelope.message);
+    if (envelope.status == QLatin1String("FAIL")) showServerMessage(response, envelope.message);
     co_return response;
 }
 
@@ -119,7 +126,7 @@ QCoro::Task<ApiResponse> sendPost(QString path, std::optional<QString> body) {
     if (response.statusCode != 200)
         ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
     else if (envelope.status == QLatin1String("FAIL"))
-        ToastHelper::showError(envelope.message);
+        showServerMessage(response, envelope.message);
     co_return response;
 }
 

@@ -20,6 +20,9 @@ struct ApiResponse {
     // The body as get and post decoded it for the envelope, kept so that the answer model is read
     // without parsing the body again; null after an upload, which does not decode.
     std::shared_ptr<const nlohmann::json> decodedBody;
+    // The client has shown the server's own words for this answer (a "FAIL" envelope's message):
+    // nothing said later of the same answer takes their place on screen.
+    bool serverMessageShown = false;
 
     QString body() const { return QString::fromUtf8(bodyBytes); }
 };

@@ -9,7 +9,8 @@ namespace ekyc {
 
 namespace {
 
-// A step service has shown its message for an answer other than 200 before throwing ApiError.
+// For an answer other than 200 the customer has been told (the server's words, or the step service's
+// generic message) before ApiError is thrown.
 bool isShownToUser(const std::exception& failure) { return dynamic_cast<const ApiError*>(&failure) != nullptr; }
 
 }  // namespace

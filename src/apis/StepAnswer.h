@@ -10,7 +10,9 @@
 
 namespace ekyc {
 
-// Status 200: the model, whatever the envelope says. Otherwise the black toast and ApiError.
+// Status 200: the model, whatever the envelope says. Otherwise ApiError, with the black generic toast
+// unless the client has shown the server's own words for this answer: one toast shows at a time, and
+// the server's words (a session that has ended, say) are what the customer needs to read.
 template <class Model>
 Model readStepAnswer(const ApiResponse& response) {
     if (response.statusCode == 200) {
@@ -18,7 +20,7 @@ Model readStepAnswer(const ApiResponse& response) {
         return Model::fromJson(decodeJsonObject(response.bodyBytes));
     }
     const QString message = QString::fromUtf8(ApiHelper::kGenericError);
-    ToastHelper::show(message);
+    if (!response.serverMessageShown) ToastHelper::show(message);
     throw ApiError(message);
 }
 

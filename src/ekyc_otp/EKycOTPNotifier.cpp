@@ -94,20 +94,18 @@ QCoro::Task<void> EKycOTPNotifier::stepOneConfirmOTP(BuildContext context, QPoin
         ToastHelper::showError(kLengthMessage);
         co_return;
     }
-    QPointer<EKycOTPNotifier> self(this);
+    const Question::Asking lead = lead_.current();
     setIsLoading(true);
-    const ScopeExit idle([self] {
-        if (self) self->setIsLoading(false);
-    });
+    // The busy state is its lead's: another lead has lowered it already, and may have raised its own.
+    const ScopeExit idle(lead.ifCurrent([this] { setIsLoading(false); }));
     try {
         // Named values only in the co_await: GCC 12 destroys temporaries there twice.
         const auto& stepOne = context.read<EKycStepOneNotifier>();
         const QString phone = stepOne.phoneNumber(), pid = stepOne.idNumber(), code = otp();
         const QString session = stepOne.sessionToConfirmed(), partner = stepOne.partnerCode();
-        QCoro::Task<StepOneConfirmOTPResponseModel> request =
-            whileShown(context, [&] { return StepOneApi().stepOneConfirmOtp(phone, pid, session, code, partner); });
+        QCoro::Task<StepOneConfirmOTPResponseModel> request = whileShown(
+            context.askingFor(lead), [&] { return StepOneApi().stepOneConfirmOtp(phone, pid, session, code, partner); });
         const StepOneConfirmOTPResponseModel answer = co_await std::move(request);
-        if (!self) co_return;
         clearOtp();
         if (answer.status == kSuccess) {
             wrongOtpCount_ = 0;  // an accepted code ends the run of wrong ones
@@ -129,7 +127,7 @@ QCoro::Task<void> EKycOTPNotifier::stepOneConfirmOTP(BuildContext context, QPoin
         }
     } catch (const std::exception& e) {
         Console::print(QString::fromUtf8(e.what()));
-        if (self) ToastHelper::showError(kFailureMessage);
+        ToastHelper::showError(kFailureMessage);
     }
 }
 
@@ -139,18 +137,15 @@ QCoro::Task<void> EKycOTPNotifier::stepFourConfirmOTP(BuildContext context, QPoi
         notifyListeners();
         co_return;
     }
-    QPointer<EKycOTPNotifier> self(this);
+    const Question::Asking lead = lead_.current();
     setIsLoading(true);
-    const ScopeExit idle([self] {
-        if (self) self->setIsLoading(false);
-    });
+    const ScopeExit idle(lead.ifCurrent([this] { setIsLoading(false); }));
     try {
         const QString session = context.read<EKycStepOneNotifier>().sessionToConfirmed();
         const QString code = otp();
         QCoro::Task<FinishResponseModel> request =
-            whileShown(context, [&] { return StepFourApi().stepFourConfirmOtp(session, code); });
+            whileShown(context.askingFor(lead), [&] { return StepFourApi().stepFourConfirmOtp(session, code); });
         const FinishResponseModel answer = co_await std::move(request);
-        if (!self) co_return;
         if (answer.status == kSuccess) {
             wrongOtpCount_ = 0;  // an accepted code ends the run of wrong ones
             EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
@@ -159,7 +154,7 @@ QCoro::Task<void> EKycOTPNotifier::stepFourConfirmOTP(BuildContext context, QPoi
             increaseWrongOtpCount(context, otpScreen);
         }
     } catch (const std::exception& e) {
-        if (self) reportCallFailure(e);
+        reportCallFailure(e);
     }
 }
 

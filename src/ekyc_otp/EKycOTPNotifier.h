@@ -6,6 +6,7 @@
 
 #include "platform/BuildContext.h"
 #include "platform/ChangeNotifier.h"
+#include "platform/Question.h"
 #include "platform/Route.h"
 
 namespace ekyc {
@@ -40,8 +41,12 @@ public:
     void setOtpDigit(int position, const QString& digit);
     void clearOtp();
     void clearData();
-    // Another lead has started: its codes and counts start from nothing.
-    void forgetLead() { clearData(); }
+    // Another lead has started: its codes, counts and busy state start from nothing, and a
+    // confirmation still running for the last lead answers nobody.
+    void forgetLead() {
+        lead_.askAgain();
+        clearData();
+    }
     void setIsLoading(bool value);
 
     // Counts a re-send; beyond the limit shows the limit message and answers false.
@@ -62,6 +67,8 @@ private:
     void showAppOwnerDialog(const BuildContext& context);
     void showMessageDialog(const BuildContext& context, const QString& message);
 
+    // The lead the confirmations and their busy state belong to.
+    Question lead_;
     int wrongOtpCount_ = 0;
     int resendOtpCount_ = 0;
     bool isLoading_ = false;

@@ -26,8 +26,16 @@ public:
         owned.owner_ = CallOwner(screen);
         return owned;
     }
+    // The same context for a call made for `asking`: once the question is asked again, the answer is
+    // dropped as it is for a screen that is gone.
+    BuildContext askingFor(const Question::Asking& asking) const {
+        BuildContext asked = *this;
+        asked.owner_ = owner_.asking(asking);
+        return asked;
+    }
     const CallOwner& owner() const { return owner_; }
-    // False once the screen this context acts for has left the navigator.
+    // False once the screen this context acts for has left the navigator (or, for a context of
+    // askingFor, once the question has been asked again).
     bool isShown() const { return !owner_.isGone(); }
 
     template <class T>

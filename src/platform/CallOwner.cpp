@@ -1,5 +1,7 @@
 #include "platform/CallOwner.h"
 
+#include <algorithm>
+
 #include "platform/Navigator.h"
 
 namespace ekyc {
@@ -13,7 +15,16 @@ CallOwner& ambientOwner() {
 
 }  // namespace
 
-bool CallOwner::isGone() const { return owned_ && (!screen_ || Navigator::isRouteClosed(screen_)); }
+bool CallOwner::isGone() const {
+    if (owned_ && (!screen_ || Navigator::isRouteClosed(screen_))) return true;
+    return std::any_of(askings_.begin(), askings_.end(), [](const Question::Asking& a) { return !a.isCurrent(); });
+}
+
+CallOwner CallOwner::asking(const Question::Asking& asking) const {
+    CallOwner owner = *this;
+    owner.askings_.push_back(asking);
+    return owner;
+}
 
 CallOwner CallOwner::current() { return ambientOwner(); }
 

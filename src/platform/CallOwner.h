@@ -1,17 +1,22 @@
 #pragma once
 #include <QPointer>
 #include <QWidget>
+#include <vector>
+
+#include "platform/Question.h"
 
 namespace ekyc {
 
-// Thrown into a screen's flow in place of an answer that arrives after the screen's route is gone:
-// it unwinds the flow without acting on the answer (no navigation, no toast, no state). It is not a
+// Thrown into a flow in place of an answer nobody wants any more: the screen's route is gone, or what
+// the call was asked for has been asked again (another lead, an edited question, a newer load). It
+// unwinds the flow without acting on the answer (no navigation, no toast, no state). It is not a
 // std::exception, so the flows' error handlers, which print and show toasts, let it pass.
 struct ScreenGone {};
 
-// The screen an awaited call belongs to. A default owner belongs to no screen: its calls always
-// complete. A screen is gone once the navigator has taken its route off (or the screen is deleted);
-// a screen not yet pushed is not gone.
+// Who wants the answer of an awaited call: the screen it belongs to and the askings it answers. A
+// default owner belongs to no screen and answers no asking: its calls always complete. An owner is
+// gone once the navigator has taken its screen's route off (or the screen is deleted), or once one of
+// its askings is no longer current; a screen not yet pushed is not gone.
 class CallOwner {
 public:
     CallOwner() = default;
@@ -19,6 +24,8 @@ public:
 
     bool isGone() const;
     const QWidget* screen() const { return screen_; }
+    // The same owner, wanting the answer only while `asking` is current too.
+    CallOwner asking(const Question::Asking& asking) const;
 
     // The owner of the calls being started right now. Calls run at once up to their first wait and
     // take their owner there, so what they show when they answer can be dropped with the flow.
@@ -29,6 +36,7 @@ public:
 private:
     QPointer<const QWidget> screen_;
     bool owned_ = false;
+    std::vector<Question::Asking> askings_;
 };
 
 // Makes an owner current for the synchronous code of its scope. Never keep one across a co_await.

@@ -1,8 +1,9 @@
 #pragma once
 // Awaiting a call on behalf of a screen. Every awaited call of a screen's flow goes through
-// whileShown(): when the call answers after the screen's route is gone, the flow unwinds with
-// ScreenGone instead of navigating, showing toasts or changing state for a screen nobody sees.
-// Back-end calls also drop their own toasts then (the client checks the owner it was started for).
+// whileShown(): when the call answers after the screen's route is gone, or after what it was asked for
+// has been asked again (a context of BuildContext::askingFor), the flow unwinds with ScreenGone instead
+// of navigating, showing toasts or changing state for an answer nobody wants. Back-end calls also drop
+// their own toasts then (the client checks the owner it was started for).
 #include <exception>
 #include <optional>
 #include <type_traits>

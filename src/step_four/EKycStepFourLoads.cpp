@@ -1,6 +1,5 @@
 #include "step_four/EKycStepFourNotifier.h"
 
-#include <QPointer>
 #include <algorithm>
 
 #include "apis/CallFailure.h"
@@ -123,8 +122,7 @@ QCoro::Task<ProvinceLists> fetchProvinceLists(BuildContext context) {
 
 }  // namespace
 
-void EKycStepFourNotifier::endLoad(LoadRun& run, int generation, bool failed) {
-    if (generation != run.generation) return;  // a newer load has taken over
+void EKycStepFourNotifier::endLoad(LoadRun& run, bool failed) {
     run.running = false;
     run.failed = failed;
     notifyListeners();
@@ -145,33 +143,30 @@ void EKycStepFourNotifier::takeLead41(const LeadInfoResponseModel41& answer) {
 }
 
 QCoro::Task<void> EKycStepFourNotifier::loadLeadInfo41(BuildContext context) {
-    QPointer<EKycStepFourNotifier> self(this);
     LoadRun& run = fourPointOneLoads_;
-    const int generation = ++run.generation;
+    const Question::Asking asked = run.newest.askAgain();
+    const BuildContext answering = context.askingFor(asked);
     run.running = true;
     run.failed = false;
     isFourPointOneLoaded_ = false;
     notifyListeners();
     bool failed = false;
-    const ScopeExit ended([self, &run, generation, &failed] {
-        if (self) self->endLoad(run, generation, failed);
-    });
+    // A newer load, or another lead, has taken over from a load whose asking is no longer current.
+    const ScopeExit ended(asked.ifCurrent([this, &run, &failed] { endLoad(run, failed); }));
     try {
         QCoro::Task<LeadInfoResponseModel41> leadRequest =
-            whileShown(context, [] { return StepFourApi().getLeadInfo41(); });
+            whileShown(answering, [] { return StepFourApi().getLeadInfo41(); });
         const LeadInfoResponseModel41 lead = co_await std::move(leadRequest);
-        if (!self || generation != run.generation) co_return;
         takeLead41(lead);
-        QCoro::Task<ProvinceLists> provinceRequest = fetchProvinceLists(context);
+        QCoro::Task<ProvinceLists> provinceRequest = fetchProvinceLists(answering);
         ProvinceLists provinces = co_await std::move(provinceRequest);
-        if (!self || generation != run.generation) co_return;
         provinceInfos_ = std::move(provinces.plain);
         provinceInfosHasBrannch_ = std::move(provinces.withBranches);
         forgetUnlistedPlaces();
         isFourPointOneLoaded_ = true;
     } catch (const std::exception& e) {
         failed = true;
-        if (self && generation == run.generation) reportCallFailure(e);
+        reportCallFailure(e);
     }
 }
 
@@ -199,38 +194,35 @@ void EKycStepFourNotifier::takeLead42(const LeadInfoResponseModel& answer) {
 }
 
 QCoro::Task<void> EKycStepFourNotifier::loadLeadInfo42(BuildContext context) {
-    QPointer<EKycStepFourNotifier> self(this);
     LoadRun& run = fourPointTwoLoads_;
-    const int generation = ++run.generation;
+    const Question::Asking asked = run.newest.askAgain();
+    const BuildContext answering = context.askingFor(asked);
     run.running = true;
     run.failed = false;
     isFourPointTwoLoaded_ = false;
     notifyListeners();
     bool failed = false;
     {
-        const ScopeExit ended([self, &run, generation, &failed] {
-            if (self) self->endLoad(run, generation, failed);
-        });
+        // A newer load, or another lead, has taken over from a load whose asking is no longer current.
+        const ScopeExit ended(asked.ifCurrent([this, &run, &failed] { endLoad(run, failed); }));
         try {
             QCoro::Task<LeadInfoResponseModel> leadRequest =
-                whileShown(context, [] { return StepFourApi().getLeadInfo42(); });
+                whileShown(answering, [] { return StepFourApi().getLeadInfo42(); });
             const LeadInfoResponseModel lead = co_await std::move(leadRequest);
-            if (!self || generation != run.generation) co_return;
             takeLead42(lead);
             notifyListeners();
-            QCoro::Task<ProvinceLists> provinceRequest = fetchProvinceLists(context);
+            QCoro::Task<ProvinceLists> provinceRequest = fetchProvinceLists(answering);
             ProvinceLists provinces = co_await std::move(provinceRequest);
-            if (!self || generation != run.generation) co_return;
             provinceInfos_ = std::move(provinces.plain);
             provinceInfosHasBrannch_ = std::move(provinces.withBranches);
             forgetUnlistedPlaces();
             isFourPointTwoLoaded_ = true;
         } catch (const std::exception& e) {
             failed = true;
-            if (self && generation == run.generation) reportCallFailure(e);
+            reportCallFailure(e);
         }
     }
-    if (!self || failed || generation != run.generation) co_return;
+    if (failed) co_return;
     getDAO(context);
     validateEmail();
 }
@@ -248,9 +240,8 @@ bool EKycStepFourNotifier::isCardOffered(const QString& cardType) const {
 }
 
 QCoro::Task<void> EKycStepFourNotifier::getListCards(BuildContext context) {
-    QPointer<EKycStepFourNotifier> self(this);
     LoadRun& run = cardOfferLoads_;
-    const int generation = ++run.generation;
+    const Question::Asking asked = run.newest.askAgain();
     run.running = true;
     run.failed = false;
     // The offers of an earlier read go now: the lead's card is then checked against this read's offers
@@ -258,43 +249,41 @@ QCoro::Task<void> EKycStepFourNotifier::getListCards(BuildContext context) {
     listCards_.clear();
     notifyListeners();
     bool failed = false;
-    const ScopeExit ended([self, &run, generation, &failed] {
-        if (self) self->endLoad(run, generation, failed);
-    });
+    // A newer load, or another lead, has taken over from a load whose asking is no longer current.
+    const ScopeExit ended(asked.ifCurrent([this, &run, &failed] { endLoad(run, failed); }));
     try {
-        QCoro::Task<CardInfoResponseModel> request = whileShown(context, [] { return StepFourApi().getListCards(); });
+        QCoro::Task<CardInfoResponseModel> request =
+            whileShown(context.askingFor(asked), [] { return StepFourApi().getListCards(); });
         const CardInfoResponseModel answer = co_await std::move(request);
-        if (!self || generation != run.generation) co_return;
         listCards_ = answer.data.lstCard;
         preselectCard();
     } catch (const std::exception& e) {
         failed = true;
-        if (self && generation == run.generation) reportCallFailure(e);
+        reportCallFailure(e);
     }
 }
 
 QCoro::Task<void> EKycStepFourNotifier::getDAO(BuildContext context) {
-    QPointer<EKycStepFourNotifier> self(this);
-    const int lookup = ++daoLookups_;
+    // Only the newest lookup of the code still typed speaks: an older answer, or one for a code changed
+    // since, would name the wrong referrer or tell of a failure nobody asked about.
+    const Question::Asking asked = daoLookup_.askAgain();
     errorDao_.clear();
     daoName_.clear();
     notifyListeners();
     const QString code = daoNumber_;
     try {
         if (code.size() >= 4 && code.size() <= 6) {
-            QCoro::Task<DAOResponseModel> request = whileShown(context, [&] { return StepFourApi().getDAO(code); });
+            QCoro::Task<DAOResponseModel> request =
+                whileShown(context.askingFor(asked), [&] { return StepFourApi().getDAO(code); });
             const DAOResponseModel answer = co_await std::move(request);
-            // Only the newest lookup of the code still typed speaks: an older answer, or one for a
-            // code changed since, would name the wrong referrer.
-            if (!self || lookup != daoLookups_ || code != daoNumber_) co_return;
             daoName_ = answer.data.name;
             if (daoName_.isEmpty()) errorDao_ = QStringLiteral("Mã DAO Không chính xác");
         }
         if (fourPointTwoRequestModel_) fourPointTwoRequestModel_->daoCode = daoNumber_;
         notifyListeners();
     } catch (const std::exception& e) {
-        // The customer left the field for this lookup: a failure says so, unless a newer one runs.
-        if (self && lookup == daoLookups_) reportCallFailure(e);
+        // The customer left the field for this lookup: a failure says so.
+        reportCallFailure(e);
     }
 }
 

@@ -90,18 +90,25 @@ int EKycStepFourNotifier::genderIndexOf(const QString& gender) {
 
 void EKycStepFourNotifier::forgetLead() {
     static_cast<StepFourLeadState&>(*this) = StepFourLeadState{};
-    // A load or lookup still running for the last lead is no longer the newest of its kind.
+    // A call still running for the last lead is no longer the newest of its kind, nor for this lead.
     for (LoadRun* run : {&fourPointOneLoads_, &fourPointTwoLoads_, &cardOfferLoads_}) {
-        ++run->generation;
+        run->newest.askAgain();
         run->running = false;
         run->failed = false;
     }
-    ++daoLookups_;
+    daoLookup_.askAgain();
+    lead_.askAgain();
+    isLoading_ = false;
+    isRegisterOTPLoading_ = false;
     notifyListeners();
 }
 
 // --- setters ---
 
+void EKycStepFourNotifier::setDaoNumber(const QString& value) {
+    if (value != daoNumber_) daoLookup_.askAgain();
+    daoNumber_ = value;
+}
 void EKycStepFourNotifier::setIsLoading(bool value) {
     isLoading_ = value;
     notifyListeners();

@@ -13,6 +13,7 @@
 #include "apis/models/response/ProvinceResponseModel.h"
 #include "platform/BuildContext.h"
 #include "platform/ChangeNotifier.h"
+#include "platform/Question.h"
 #include "step_four/AddressLevels.h"
 
 namespace ekyc {
@@ -144,8 +145,8 @@ public:
     const std::vector<ProvinceInfos>& provinceInfos() { return loaded(provinceInfos_); }
     const std::vector<ProvinceInfos>& provinceInfosHasBrannch() { return loaded(provinceInfosHasBrannch_); }
 
-    // Another lead has started: everything of the last one goes, and loads still running for it are
-    // dropped when they answer.
+    // Another lead has started: everything of the last one goes, its busy marks included, and calls
+    // still running for it are dropped when they answer.
     void forgetLead();
 
     // The gender choice a code stands for: 0 or 1 for the two choices, -1 for anything else (none).
@@ -160,7 +161,8 @@ public:
     void setSelectedUsesIndex(int value);
     void setUsePermantAddressAsCurrentAddress(bool value);
     void setShouldEnableUserNameRegisterZuv(bool value);
-    void setDaoNumber(const QString& value) { daoNumber_ = value; }
+    // A lookup still running for the code as it was answers a question no longer asked.
+    void setDaoNumber(const QString& value);
     void setResidentalFourPointOneAddressError(bool value);
     void setCurrentFourPointOneAddressError(bool value);
     void setIsReceiveAtCurrentAddressAddressError(bool value);
@@ -228,7 +230,7 @@ public:
 private:
     // Which loads of one screen run; only the newest one's answer counts.
     struct LoadRun {
-        int generation = 0;
+        Question newest;
         bool running = false;
         bool failed = false;
     };
@@ -246,16 +248,19 @@ private:
     bool isCardOffered(const QString& cardType) const;
     void takeLead41(const LeadInfoResponseModel41& answer);
     void takeLead42(const LeadInfoResponseModel& answer);
-    void endLoad(LoadRun& run, int generation, bool failed);
+    void endLoad(LoadRun& run, bool failed);
     // Forgets every saved place code of the records that the stored lists do not hold: the choosers
     // show such a code as no choice, so the rules ask for one and none is sent.
     void forgetUnlistedPlaces();
 
-    // Busy states of the submissions running now, whichever lead they are for.
+    // Busy states of the submissions running now, for the lead of `lead_`.
     bool isLoading_ = false;
     bool isRegisterOTPLoading_ = false;
 
-    int daoLookups_ = 0;
+    // The lead the submissions are made for.
+    Question lead_;
+    // The referrer code looked up: asked again by each lookup and by each change of the code.
+    Question daoLookup_;
     LoadRun fourPointOneLoads_;
     LoadRun fourPointTwoLoads_;
     LoadRun cardOfferLoads_;

@@ -1,7 +1,5 @@
 #include "step_four/EKycStepFourNotifier.h"
 
-#include <QPointer>
-
 #include "apis/CallFailure.h"
 #include "apis/StepFourApi.h"
 #include "app/StepRouter.h"
@@ -79,25 +77,23 @@ QCoro::Task<void> EKycStepFourNotifier::submitFourPointOne(BuildContext context)
         ToastHelper::showError(kIncompleteToast);
         co_return;
     }
-    QPointer<EKycStepFourNotifier> self(this);
     const Request41 request = fourPointOneRequestToSend();
     const QString gender = fourPointOneRequestModel().gender;
+    const Question::Asking lead = lead_.current();
     setIsLoading(true);
-    const ScopeExit idle([self] {
-        if (self) self->setIsLoading(false);
-    });
+    // The busy mark is its lead's: another lead has lowered it already, and may have raised its own.
+    const ScopeExit idle(lead.ifCurrent([this] { setIsLoading(false); }));
     try {
         QCoro::Task<BaseResponseModel> submission =
-            whileShown(context, [&] { return StepFourApi().submitFourPointOne(request); });
+            whileShown(context.askingFor(lead), [&] { return StepFourApi().submitFourPointOne(request); });
         const BaseResponseModel answer = co_await std::move(submission);
-        if (!self) co_return;
         if (answer.status == kSuccess) {
             sendInformationConfirmEvent(gender);
             const StepTarget services{StepScreen::stepFourPointTwo, {}};
             context.navigator().push(createStepScreen(context, services));
         }
     } catch (const std::exception& e) {
-        if (self) reportCallFailure(e);
+        reportCallFailure(e);
     }
 }
 
@@ -120,49 +116,45 @@ FourPointTwoRequestModel EKycStepFourNotifier::fourPointTwoRequestToSend() {
 
 QCoro::Task<void> EKycStepFourNotifier::submitFourPointTwo(BuildContext context) {
     if (!validateFourPointTwo(context)) co_return;
-    QPointer<EKycStepFourNotifier> self(this);
     const Request42 request = fourPointTwoRequestToSend();
     sendServiceEvents(request.isRegisterCard != false);
+    const Question::Asking lead = lead_.current();
     setIsLoading(true);
-    const ScopeExit idle([self] {
-        if (self) self->setIsLoading(false);
-    });
+    const ScopeExit idle(lead.ifCurrent([this] { setIsLoading(false); }));
     try {
         QCoro::Task<BaseResponseModel> submission =
-            whileShown(context, [&] { return StepFourApi().submitFourPointTwo(request); });
+            whileShown(context.askingFor(lead), [&] { return StepFourApi().submitFourPointTwo(request); });
         const BaseResponseModel answer = co_await std::move(submission);
-        if (!self) co_return;
         if (answer.status == kSuccess) {
             const StepTarget confirmation{StepScreen::stepFourConfirm, {}};
             context.navigator().push(createStepScreen(context, confirmation), RouteOptions::fullscreenDialogPage());
         }
     } catch (const std::exception& e) {
-        if (self) reportCallFailure(e);
+        reportCallFailure(e);
     }
 }
 
 QCoro::Task<void> EKycStepFourNotifier::registerOTPFinalStep(BuildContext context) {
-    QPointer<EKycStepFourNotifier> self(this);
+    const Question::Asking lead = lead_.current();
     isRegisterOTPLoading_ = true;
     notifyListeners();
-    // The busy state ends however the request ends; the notification says so.
-    const ScopeExit idle([self] {
-        if (!self) return;
-        self->isRegisterOTPLoading_ = false;
-        self->notifyListeners();
-    });
+    // The busy state ends however the request ends, unless another lead has taken the page; the
+    // notification says so.
+    const ScopeExit idle(lead.ifCurrent([this] {
+        isRegisterOTPLoading_ = false;
+        notifyListeners();
+    }));
     try {
         QCoro::Task<StepOneResponseModel> request =
-            whileShown(context, [] { return StepFourApi().registerOTPFinalStep(); });
+            whileShown(context.askingFor(lead), [] { return StepFourApi().registerOTPFinalStep(); });
         const StepOneResponseModel answer = co_await std::move(request);
-        if (!self) co_return;
         isRegisterOTPLoading_ = false;
         if (answer.status == kSuccess) {
             context.read<EKycStepOneNotifier>().setSessionToConfirmed(answer.data.sessionToConfirmed);
             context.navigator().push(new EKycOtp(context, EKycOtp::kStepFour, QStringLiteral("LEAD-01")));
         }
     } catch (const std::exception& e) {
-        if (self) reportCallFailure(e);
+        reportCallFailure(e);
     }
 }
 

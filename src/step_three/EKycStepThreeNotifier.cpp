@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QPointer>
 #include <stdexcept>
 
 #include "apis/ApiHelper.h"
@@ -42,11 +41,9 @@ void EKycStepThreeNotifier::setIsLoading(bool value) {
 }
 
 void EKycStepThreeNotifier::forgetLead() {
-    for (SideState& state : sides_) {
-        state = SideState{};
-        state.lastUpload = ++uploads_;
-    }
-    busyUpload_ = 0;
+    for (SideState& state : sides_) state = SideState{};
+    for (Question& uploads : sideUploads_) uploads.askAgain();
+    busyUpload_.askAgain();
     isLoading_ = false;
     captureFrontResponseModel_.reset();
     notifyListeners();
@@ -109,22 +106,19 @@ void EKycStepThreeNotifier::refuse(CaptureSide s, const QString& message) {
 
 QCoro::Task<void> EKycStepThreeNotifier::upload(CaptureSide s, BuildContext context, QImage image,
                                                Callback onBeforeReview, Callback onReviewClosed) {
-    QPointer<EKycStepThreeNotifier> self(this);
-    const std::uint64_t ticket = ++uploads_;
-    side(s).lastUpload = ticket;
-    busyUpload_ = ticket;
     // Whether this upload still owns the side's flags: a later one of the same side takes them over.
-    const auto isLatest = [self, s, ticket] { return self && self->side(s).lastUpload == ticket; };
+    const Question::Asking latest = sideUploads_[static_cast<int>(s)].askAgain();
+    const Question::Asking busy = busyUpload_.askAgain();
     const SideUpload& target = kUploads[static_cast<int>(s)];
     QString file;
     // However the upload ends (also when its screen is gone): the photo goes; unless a later upload of
     // the side runs, the crop leaves the window; unless a later upload of either side runs, the spinner
     // stops.
-    const ScopeExit done([self, s, ticket, &file, isLatest] {
+    const ScopeExit done([this, s, latest, busy, &file] {
         if (!file.isEmpty()) QFile::remove(file);
-        if (!isLatest()) return;
-        if (self->isCaptured(s)) self->clearCaptured(s);
-        if (self->busyUpload_ == ticket && self->isLoading()) self->setIsLoading(false);
+        if (!latest.isCurrent()) return;
+        if (isCaptured(s)) clearCaptured(s);
+        if (busy.isCurrent() && isLoading()) setIsLoading(false);
     });
     setIsLoading(true);
     std::optional<ApiResponse> response;
@@ -133,12 +127,13 @@ QCoro::Task<void> EKycStepThreeNotifier::upload(CaptureSide s, BuildContext cont
         setCaptured(s, image);
         QCoro::Task<QString> lookup = TemporaryDirectory::getTemporaryDirectory();
         const QString folder = co_await std::move(lookup);
-        if (!isLatest()) co_return;
+        if (!latest.isCurrent()) co_return;
         file = folder + QString::fromLatin1(target.file);
         writeFile(file, jpeg);
         const QString path = QString::fromLatin1(target.path);
         const QString name = QString::fromLatin1(target.name);
-        QCoro::Task<ApiResponse> request = whileShown(context, [&] { return ApiHelper().upload(path, file, name); });
+        QCoro::Task<ApiResponse> request =
+            whileShown(context.askingFor(latest), [&] { return ApiHelper().upload(path, file, name); });
         ApiResponse answer = co_await std::move(request);
         response = std::move(answer);
     } catch (const ScreenGone&) {
@@ -146,7 +141,7 @@ QCoro::Task<void> EKycStepThreeNotifier::upload(CaptureSide s, BuildContext cont
     } catch (const std::exception& e) {
         Console::print(QString::fromUtf8(e.what()));
     }
-    if (!isLatest() || !context.isShown()) co_return;
+    if (!latest.isCurrent() || !context.isShown()) co_return;
     if (!response) {
         refuse(s, QString::fromUtf8(ApiHelper::kGenericError));
         co_return;

@@ -1,7 +1,6 @@
 #pragma once
 #include <QImage>
 #include <QString>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -11,6 +10,7 @@
 #include "platform/BuildContext.h"
 #include "platform/CameraService.h"
 #include "platform/ChangeNotifier.h"
+#include "platform/Question.h"
 
 namespace ekyc {
 
@@ -92,8 +92,6 @@ private:
         QImage image;
         QString errorMessage;
         bool isError = false;
-        // The side's latest upload: the side's flags belong to it.
-        std::uint64_t lastUpload = 0;
     };
     const SideState& side(CaptureSide s) const { return sides_[static_cast<int>(s)]; }
     SideState& side(CaptureSide s) { return sides_[static_cast<int>(s)]; }
@@ -102,10 +100,12 @@ private:
                     const Callback& onBeforeReview, const Callback& onReviewClosed);
 
     SideState sides_[2];
+    // Each side's latest upload, which the side's flags belong to; asked again by each upload of the
+    // side and by another lead.
+    Question sideUploads_[2];
     bool isLoading_ = false;
-    // Numbers the uploads of both sides; `busyUpload_` is the one the busy state belongs to.
-    std::uint64_t uploads_ = 0;
-    std::uint64_t busyUpload_ = 0;
+    // The upload the busy state belongs to: the latest of either side.
+    Question busyUpload_;
     std::optional<CaptureFrontResponseModel> captureFrontResponseModel_;
 };
 

@@ -71,7 +71,7 @@ void EKycStepTwoNotifier::initTailNumberTypeDropDownButtonList() {
 }
 
 void EKycStepTwoNotifier::queryChanged() {
-    ++queryChanges_;
+    query_.askAgain();
     isLoading_ = false;
 }
 
@@ -135,7 +135,11 @@ void EKycStepTwoNotifier::clearData() {
     selectingAccountNumber_.clear();
 }
 
-void EKycStepTwoNotifier::forgetLead() { clearSearchWhenSelectPhoneNumber(); }
+void EKycStepTwoNotifier::forgetLead() {
+    lead_.askAgain();
+    clearData();
+    notifyListeners();
+}
 
 int EKycStepTwoNotifier::getCurrentSelectedAccountLength() const {
     for (const auto& chip : lstEKycStepTwoSelectButtonModel_) {
@@ -184,14 +188,12 @@ void EKycStepTwoNotifier::takeSearchAnswer(const SearchSpecialAccountResponseMod
 }
 
 QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(BuildContext context) {
-    QPointer<EKycStepTwoNotifier> self(this);
     // The question this search answers; once it changes, the answer is for nobody and the busy state
     // has been lowered already.
-    const int asked = queryChanges_;
+    const Question::Asking asked = query_.current();
+    const BuildContext answering = context.askingFor(asked);
     setIsLoading(true);
-    const ScopeExit idle([self, asked] {
-        if (self && asked == self->queryChanges_) self->setIsLoading(false);
-    });
+    const ScopeExit idle(asked.ifCurrent([this] { setIsLoading(false); }));
     lstEKycAccountListModel_.clear();
     lstEKycStepTwoSelectButtonModel_.clear();
     notifyListeners();
@@ -199,9 +201,8 @@ QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(BuildContext context
         if (!isTailMode()) {
             const QString phone = context.read<EKycStepOneNotifier>().phoneNumber();
             QCoro::Task<SelectAccountResponseModel> request =
-                whileShown(context, [&] { return StepTwoApi().selectSpecialAccount(phone, true); });
+                whileShown(answering, [&] { return StepTwoApi().selectSpecialAccount(phone, true); });
             const SelectAccountResponseModel answer = co_await std::move(request);
-            if (!self || asked != queryChanges_) co_return;
             if (answer.status == kSuccess) {
                 sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("Phonenumber"), QStringLiteral("10"));
                 navigateStep(context);
@@ -211,9 +212,8 @@ QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(BuildContext context
             const QString range = tailNumberTypes_.at(size_t(selectedTailNumberType_)).value;
             const SearchSpecialAccountRequestModel body{range, tailNumber_, false};
             QCoro::Task<SearchSpecialAccountResponseModel> request =
-                whileShown(context, [&] { return StepTwoApi().searchSpecialAccount(body); });
+                whileShown(answering, [&] { return StepTwoApi().searchSpecialAccount(body); });
             const SearchSpecialAccountResponseModel answer = co_await std::move(request);
-            if (!self || asked != queryChanges_) co_return;
             if (answer.status == kSuccess) {
                 sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("esodep"), range);
                 takeSearchAnswer(answer, body.isPhone);
@@ -221,29 +221,27 @@ QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(BuildContext context
             notifyListeners();
         }
     } catch (const std::exception& e) {
-        if (self && asked == self->queryChanges_) reportCallFailure(e);
+        reportCallFailure(e);
     }
 }
 
 QCoro::Task<void> EKycStepTwoNotifier::selectSpecialAccount(BuildContext context, EKycAccountListModel row) {
-    QPointer<EKycStepTwoNotifier> self(this);
+    const Question::Asking lead = lead_.current();
     setSelectingAccountNumber(row.accountNumber);
     std::optional<SelectAccountResponseModel> answer;
     {
-        const ScopeExit idle([self] {
-            if (self) self->setSelectingAccountNumber(QString());
-        });
+        // The mark is its lead's: another lead has lowered it already, and may have raised its own.
+        const ScopeExit idle(lead.ifCurrent([this] { setSelectingAccountNumber(QString()); }));
         try {
             const bool isPhone = row.isPhone;
-            QCoro::Task<SelectAccountResponseModel> request =
-                whileShown(context, [&] { return StepTwoApi().selectSpecialAccount(row.accountNumber, isPhone); });
+            QCoro::Task<SelectAccountResponseModel> request = whileShown(
+                context.askingFor(lead), [&] { return StepTwoApi().selectSpecialAccount(row.accountNumber, isPhone); });
             const SelectAccountResponseModel result = co_await std::move(request);
             answer = result;
         } catch (const std::exception& e) {
             reportCallFailure(e);
         }
     }
-    if (!self) co_return;
     if (!answer || answer->status != kSuccess) co_return;
     const std::optional<double> fee = readFee(row.fee);
     if (!fee) co_return;
@@ -252,23 +250,20 @@ QCoro::Task<void> EKycStepTwoNotifier::selectSpecialAccount(BuildContext context
 }
 
 QCoro::Task<void> EKycStepTwoNotifier::uselectedSpecialAccount(BuildContext context) {
-    QPointer<EKycStepTwoNotifier> self(this);
+    const Question::Asking lead = lead_.current();
     setIsLoadingUnselectedAccount(true);
     std::optional<StepTwoUnSelectSpecialAccountResponseModal> answer;
     {
-        const ScopeExit idle([self] {
-            if (self) self->setIsLoadingUnselectedAccount(false);
-        });
+        const ScopeExit idle(lead.ifCurrent([this] { setIsLoadingUnselectedAccount(false); }));
         try {
             QCoro::Task<StepTwoUnSelectSpecialAccountResponseModal> request =
-                whileShown(context, [] { return StepTwoApi().uselectedSpecialAccount(); });
+                whileShown(context.askingFor(lead), [] { return StepTwoApi().uselectedSpecialAccount(); });
             const StepTwoUnSelectSpecialAccountResponseModal result = co_await std::move(request);
             answer = result;
         } catch (const std::exception& e) {
             reportCallFailure(e);
         }
     }
-    if (!self) co_return;
     if (!answer || answer->status != kSuccess) co_return;
     sendInputEvents(QStringLiteral("normal_account"), QStringLiteral("normal_account"), QString());
     navigateStep(context);

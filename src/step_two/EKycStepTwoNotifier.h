@@ -7,6 +7,7 @@
 #include "components/EKycDropdownButton.h"
 #include "platform/BuildContext.h"
 #include "platform/ChangeNotifier.h"
+#include "platform/Question.h"
 #include "step_two/account_list/EKycAccountListModel.h"
 #include "step_two/select_buttons/EKycStepTwoSelectButtonModel.h"
 
@@ -51,8 +52,8 @@ public:
     void setSelectedEKycStepTwoSelectButtonIndex(int index);
     void clearSearchWhenSelectPhoneNumber();
     void clearData();
-    // Another lead has started: the choice, the tail and the offers were the last lead's. (The same
-    // lead coming back finds them.)
+    // Another lead has started: the choice, the tail, the offers and the busy marks were the last
+    // lead's, and its calls still running answer nobody. (The same lead coming back finds them.)
     void forgetLead();
     // The chosen chip's length; 0 when there is no such chip or its value is not a number.
     int getCurrentSelectedAccountLength() const;
@@ -74,7 +75,7 @@ private:
     // Back to phone-number mode with no tail, chips or rows.
     void resetSearch();
     // The choice, the tail or the range now asks another question: a search still running answers
-    // the old one, so its answer will be dropped and the page is no longer busy with it.
+    // the old one, so its answer is dropped and the page is no longer busy with it.
     void queryChanged();
     void takeSearchAnswer(const SearchSpecialAccountResponseModel& answer, bool isPhone);
 
@@ -90,9 +91,11 @@ private:
     std::vector<EKycStepTwoSelectButtonModel> lstEKycStepTwoSelectButtonModel_;
     QString selectingAccountNumber_;
 
-    // Counts changes of what is asked (the choice, the tail, the range, a cleared search): a search
-    // answer that comes after one answers a question the customer no longer asks, and is dropped.
-    int queryChanges_ = 0;
+    // What a search asks (the choice, the tail, the range), asked again at each change and by a
+    // cleared search: an answer that comes after answers a question the customer no longer asks.
+    Question query_;
+    // The lead the selections and the decline are made for.
+    Question lead_;
 };
 
 }  // namespace ekyc

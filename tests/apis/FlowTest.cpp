@@ -278,7 +278,8 @@ TEST_F(FlowTest, PrivatePathsRefuseAMissingOrForgedToken) {
         toasts.clear();
         AppData::instance().setValue("JWT", token);
         EXPECT_THROW(await(StepFourApi().getLeadInfo41()), ApiError);
-        EXPECT_EQ(toasts, (std::vector<Toast>{{"Phiên làm việc đã hết hạn, vui lòng thực hiện lại", true}, {kGeneric, false}}));
+        // The server's words stay for the customer to read; the generic message does not replace them.
+        EXPECT_EQ(toasts, (std::vector<Toast>{{"Phiên làm việc đã hết hạn, vui lòng thực hiện lại", true}}));
         toasts.clear();
         EXPECT_THROW(await(StepFourApi().registerOTPFinalStep()), ApiError);
         EXPECT_EQ(toasts, (std::vector<Toast>{{kGeneric, true}, {kGeneric, false}}));

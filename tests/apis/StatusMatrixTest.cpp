@@ -1,5 +1,6 @@
-// What the caller gets and which toasts open for each kind of answer: status 200 or not,
-// envelope "FAIL" or not, bodies that cannot be decoded.
+// What the caller gets and which toasts the customer reads for each kind of answer: status 200 or
+// not, envelope "FAIL" or not, bodies that cannot be decoded. One toast shows at a time, so what counts
+// is what stays on screen, not what opened.
 #include <QTemporaryFile>
 
 #include "WireFixture.h"
@@ -23,12 +24,17 @@ struct Row {
     const char* contentType;
     const char* body;
     Outcome outcome;
-    std::vector<Toast> toasts;
+    // The toasts the customer sees, in order, each for a toast's whole display time.
+    std::vector<Toast> onScreen;
 };
 
 const QString kServerMessage = QStringLiteral("Số tài khoản không còn khả dụng");
 const char* const kFail = R"({"status":"FAIL","code":"ACC-409","message":"Số tài khoản không còn khả dụng","path":"/x","requestId":"r"})";
 const char* const kSuccess = R"({"status":"SUCCESS","code":"00","message":"ok","path":"/x","requestId":"r","data":{}})";
+const QString kSessionEnded = QStringLiteral("Phiên làm việc đã hết hạn, vui lòng thực hiện lại");
+const char* const kSessionFail =
+    R"({"status":"FAIL","code":"AUTH-401","message":"Phiên làm việc đã hết hạn, vui lòng thực hiện lại","path":"/x","requestId":"r"})";
+const char* const kSilentFail = R"({"status":"FAIL","code":"X","message":"","path":"/x","requestId":"r"})";
 const char* const kHtml = "<html><body>502 Bad Gateway</body></html>";
 const char* const kJson = "application/json";
 
@@ -36,8 +42,8 @@ const Row kRows[] = {
     {"post 200 FAIL: the server's message in red, model returned", "POST", 200, kJson, kFail, Outcome::model,
      {{kServerMessage, true}}},
     {"post 200 SUCCESS: nothing", "POST", 200, kJson, kSuccess, Outcome::model, {}},
-    {"post 500 FAIL: one red generic from the client, one black from the service", "POST", 500, kJson, kFail,
-     Outcome::statusError, {{kGeneric, true}, {kGeneric, false}}},
+    {"post 500 FAIL: the service's black generic takes the place of the client's red one", "POST", 500, kJson,
+     kFail, Outcome::statusError, {{kGeneric, false}}},
     {"post 500 HTML: decoding error, no toast", "POST", 500, "text/html", kHtml, Outcome::decodeError, {}},
     {"post 200 not JSON", "POST", 200, "text/plain", "OK", Outcome::decodeError, {}},
     {"post 200 JSON array", "POST", 200, kJson, "[]", Outcome::decodeError, {}},
@@ -47,18 +53,32 @@ const Row kRows[] = {
      {{kServerMessage, true}}},
     {"get 404 SUCCESS: only the service's black toast", "GET", 404, kJson, kSuccess, Outcome::statusError,
      {{kGeneric, false}}},
-    {"get 503 FAIL: red server message, then black generic", "GET", 503, kJson, kFail, Outcome::statusError,
-     {{kServerMessage, true}, {kGeneric, false}}},
+    {"get 503 FAIL: the server's message stays, the generic one does not replace it", "GET", 503, kJson, kFail,
+     Outcome::statusError, {{kServerMessage, true}}},
+    {"get 401 FAIL: the customer reads that the session has ended", "GET", 401, kJson, kSessionFail,
+     Outcome::statusError, {{kSessionEnded, true}}},
+    {"get 503 FAIL without a message: the generic one", "GET", 503, kJson, kSilentFail, Outcome::statusError,
+     {{kGeneric, false}}},
     {"get 200 HTML", "GET", 200, "text/html", kHtml, Outcome::decodeError, {}},
     {"get 200 invalid UTF-8", "GET", 200, kJson, "{\"status\":\"\xff\xfe\"}", Outcome::decodeError, {}},
 };
 
-class StatusMatrix : public WireFixture {};
+class StatusMatrix : public WireFixture {
+protected:
+    static constexpr std::chrono::milliseconds kDisplay{100};
 
-TEST_F(StatusMatrix, EveryAnswerKindGivesItsOutcomeAndExactlyItsToasts) {
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(WireFixture::SetUp());
+        ToastHelper::setDisplayMsForTesting(int(kDisplay.count()));
+        window().show();  // a toast is on screen once it is painted
+    }
+};
+
+TEST_F(StatusMatrix, EveryAnswerKindGivesItsOutcomeAndTheToastsTheCustomerReads) {
+    ToastScreen screen(window().navigator());
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        toasts.clear();
+        screen.clear();
         const bool post = std::string(row.method) == "POST";
         backend().scriptAnswer({{"method", row.method},
                                 {"path", post ? "/user-api/lead-auth/private/api/un-selected/special-account"
@@ -80,7 +100,9 @@ TEST_F(StatusMatrix, EveryAnswerKindGivesItsOutcomeAndExactlyItsToasts) {
         if (outcome == Outcome::model) {
             EXPECT_TRUE(status == "FAIL" || status == "SUCCESS");
         }
-        EXPECT_EQ(toasts, row.toasts);
+        ASSERT_TRUE(waitUntil([] { return !ToastHelper::isShowing(); }));
+        EXPECT_EQ(screen.seen(), row.onScreen) << "what is painted on screen";
+        EXPECT_EQ(screen.seenFor(kDisplay), row.onScreen) << "each for a toast's whole display time";
     }
 }
 

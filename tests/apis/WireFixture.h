@@ -90,6 +90,7 @@ protected:
     }
 
     static BackendProcess& backend() { return *backend_; }
+    RootWindow& window() { return window_; }
 
     std::vector<Toast> toasts;
     ConsoleCapture console;

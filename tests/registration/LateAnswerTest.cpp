@@ -3,6 +3,7 @@
 // offers), and the busy state still ends.
 #include "RegistrationFixture.h"
 
+#include "apis/ApiHelper.h"
 #include "ekyc_otp/EKycOTPNotifier.h"
 #include "helpers/app_data.h"
 #include "components/EKycButtonAction.h"
@@ -109,7 +110,6 @@ TEST_F(LateAnswer, ATailSearchAnsweredAfterTheQuestionChangedOffersNothingAndKee
     const std::string offers =
         envelope(kSearch, "SUCCESS", "00", "Thành công",
                  {{"vip3", {{{"account", "368"}, {"onlineFeeAmount", "0"}, {"offlineFeeAmount", "0"}}}}});
-    auto answersPrinted = [&] { return console->lines().filter("API_RESPONSE: ").size(); };
     const struct {
         const char* what;
         std::function<void()> change;
@@ -133,14 +133,13 @@ TEST_F(LateAnswer, ATailSearchAnsweredAfterTheQuestionChangedOffersNothingAndKee
         replaceText(need("tailField"), "68");
         click(need("search"));
         ASSERT_TRUE(waitUntil([&] { return stepTwo.isLoading(); }));
-        const auto printedBefore = answersPrinted();
         events.clear();
         c.change();
         QApplication::processEvents();
         EXPECT_FALSE(stepTwo.isLoading()) << "nothing runs for the question now asked";
         EXPECT_FALSE(need<EKycButtonAction>("search")->loading());
 
-        ASSERT_TRUE(waitUntil([&] { return answersPrinted() > printedBefore; }, std::chrono::seconds(10)))
+        ASSERT_TRUE(waitUntil([] { return ApiHelper::requestsInFlight() == 0; }, std::chrono::seconds(10)))
             << "the answer to the first question comes";
         ASSERT_EQ(requestsTo(kSearch).size(), 1u);
         QApplication::processEvents();

@@ -5,6 +5,7 @@
 #include <typeindex>
 
 #include "ekyc_otp/EKycOTPNotifier.h"
+#include "platform/CallOwner.h"
 #include "step_one/EKycStepOneNotifier.h"
 #include "step_three/EKycStepThreeNotifier.h"
 #include "step_two/EKycStepTwoNotifier.h"
@@ -93,8 +94,8 @@ TEST_F(HolderLoadTest, AFailedLoadEndsWithTheGenericMessageAndNothingLeftRunning
         std::string body;
         std::vector<Toast> toasts;
     } cases[] = {
-        {"refused with an envelope", kLeadPath41, 500, R"({"status":"FAIL","message":"Hệ thống bận"})",
-         {{"Hệ thống bận", true}, {kGenericMessage, false}}},
+        {"refused with the server's words, which stay", kLeadPath41, 500, R"({"status":"FAIL","message":"Hệ thống bận"})",
+         {{"Hệ thống bận", true}}},
         {"refused without a body", kLeadPath41, 503, "", {{kGenericMessage, false}}},
         {"answer that is no JSON", kLeadPath41, 200, "<html>", {{kGenericMessage, false}}},
         {"province list refused", kProvincesPath, 502, "", {{kGenericMessage, false}}},
@@ -129,7 +130,8 @@ TEST_F(HolderLoadTest, AnOlderLoadAnsweringLateChangesNothing) {
     EXPECT_TRUE(four().isFourPointOneLoaded());
     const QString shown = four().fourPointOneRequestModel().gender;
     EXPECT_NE(shown.toStdString(), gender);
-    await(std::move(older));
+    // Its answer is dropped as it comes: the older load unwinds without acting on it.
+    EXPECT_THROW(await(std::move(older)), ScreenGone);
     EXPECT_EQ(four().fourPointOneRequestModel().gender, shown);
     EXPECT_TRUE(four().isFourPointOneLoaded());
     EXPECT_FALSE(four().isFourPointOneLoading());

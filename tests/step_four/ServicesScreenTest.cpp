@@ -9,12 +9,14 @@
 
 #include "StepFourFixture.h"
 #include "WidgetTestUtil.h"
+#include "apis/ApiHelper.h"
 #include "app/StepRouter.h"
 #include "components/EKycButtonAction.h"
 #include "components/EKycDropdownButton.h"
 #include "components/EKycEditText.h"
 #include "components/EKycSpinner.h"
 #include "components/EKycTextInput.h"
+#include "platform/CallOwner.h"
 #include "platform/LoadingOverlay.h"
 #include "platform/NetworkImage.h"
 #include "step_four/EKycStepFourPointTwo.h"
@@ -34,7 +36,6 @@ using nlohmann::json;
 
 namespace {
 
-const QString kReferrerPath = QStringLiteral("user-api/lead-auth/private/api/daoInfo");
 const QString kImagePath = QStringLiteral("user-api/lead-auth/public/api/card/images");
 
 TEST(ServicesFee, IsFreeAGroupedAmountWithItsCurrencyOrAsSent) {
@@ -679,8 +680,9 @@ TEST_F(ServicesScreenTest, TheReferrerIsLookedUpOnceTheFieldHasBeenLeftForAWhile
     enter("referrer", "30517");
     leaveField();
     ASSERT_TRUE(waitUntil([&] { return textOf("referrerName") == "Lê Hoàng Yến"; }));
-    // Both answers have come (the console has one line for each, without the name).
-    ASSERT_TRUE(waitUntil([&] { return console->lines().filter("AAAA: ").size() == answersBefore + 2; }));
+    // Both answers have come; the older one was dropped as it came, before it was read.
+    ASSERT_TRUE(waitUntil([] { return ApiHelper::requestsInFlight() == 0; }));
+    EXPECT_EQ(console->lines().filter("AAAA: ").size(), answersBefore + 1);
     QApplication::processEvents();
     EXPECT_EQ(textOf("referrerName"), "Lê Hoàng Yến");
     EXPECT_EQ(request().daoCode, "30517");
@@ -690,7 +692,7 @@ TEST_F(ServicesScreenTest, TheReferrerIsLookedUpOnceTheFieldHasBeenLeftForAWhile
     enter("referrer", "1001");
     QCoro::Task<void> lookup = four().getDAO(page->context());
     enter("referrer", "10011");
-    await(std::move(lookup));
+    EXPECT_THROW(await(std::move(lookup)), ScreenGone) << "the lookup unwinds without acting on its answer";
     EXPECT_EQ(four().daoName(), "");
 }
 

@@ -1,6 +1,9 @@
 #include "StepFourFixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "apis/ApiHelper.h"
@@ -56,14 +59,34 @@ nlohmann::json StepFourFixture::answerOf(const QString& path) const {
     return nlohmann::json::parse(answer.bodyBytes.toStdString());
 }
 
+namespace {
+
+// The back end's scripted answer to `method` `path`: `body` (a JSON text as it is) with `status`.
+nlohmann::json scripted(const QString& method, const QString& path, const nlohmann::json& body, int status) {
+    return {{"method", method.toStdString()},
+            {"path", (QLatin1Char('/') + path).toStdString()},
+            {"status", status},
+            {"body", body.is_string() ? body.get<std::string>() : body.dump()}};
+}
+
+}  // namespace
+
 void StepFourFixture::script(const QString& method, const QString& path, const nlohmann::json& body, int status,
                              int times, int delayMs) const {
-    backend().scriptAnswer({{"method", method.toStdString()},
-                            {"path", (QLatin1Char('/') + path).toStdString()},
-                            {"status", status},
-                            {"body", body.is_string() ? body.get<std::string>() : body.dump()},
-                            {"times", times},
-                            {"delayMs", delayMs}});
+    nlohmann::json answer = scripted(method, path, body, status);
+    answer["times"] = times;
+    answer["delayMs"] = delayMs;
+    backend().scriptAnswer(answer);
+}
+
+void StepFourFixture::hold(const QString& method, const QString& path, const nlohmann::json& body, int status) const {
+    nlohmann::json answer = scripted(method, path, body, status);
+    answer["held"] = true;
+    backend().scriptAnswer(answer);
+}
+
+void StepFourFixture::release(const QString& path) const {
+    backend().releaseHeldAnswer((QLatin1Char('/') + path).toStdString());
 }
 
 void StepFourFixture::scriptText(const QString& method, const QString& path, const std::string& text,
@@ -85,6 +108,30 @@ std::vector<nlohmann::json> StepFourFixture::bodiesSentTo(const QString& path) c
 
 size_t StepFourFixture::requestCount(const QString& pathWithQuery) const {
     return requestsTo(pathWithQuery.toStdString()).size();
+}
+
+void StepFourFixture::startLead(const QString& phone, const QString& pid) {
+    while (navigator().routes().size() > 1) navigator().pop();
+    ASSERT_TRUE(waitForTop("EKycStepOne"));
+    replaceText(need("phoneField"), phone);
+    replaceText(need("idField"), pid);
+    click(need("submit"));
+    // An identity number registered with another phone asks first whether the phone changes.
+    ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName().contains(QRegularExpression("EKycOtp|lead_02")); }));
+    if (top()->objectName() == "alert_dialog_lead_02") click(need<QAbstractButton>("action0"));  // "Sử dụng SĐT mới"
+    ASSERT_TRUE(waitForTop("EKycOtp"));
+}
+
+void StepFourFixture::enterLead(const QString& phone, const QString& pid) {
+    ASSERT_NO_FATAL_FAILURE(startLead(phone, pid));
+    confirmOtp(QString::fromLatin1(kTestOtp));
+    ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() != "EKycOtp"; }));
+}
+
+QWidget* StepFourFixture::openPage(StepScreen screen) {
+    navigator().push(createStepScreen(context(), {screen, {}}));
+    QApplication::processEvents();
+    return top();
 }
 
 void StepFourFixture::load41() {

@@ -105,6 +105,10 @@ void BackendProcess::scriptAnswer(const nlohmann::json& fault) const {
     hook("POST", "__test/fault", QByteArray::fromStdString(fault.dump()));
 }
 
+void BackendProcess::releaseHeldAnswer(const std::string& path) const {
+    hook("POST", "__test/release", QByteArray::fromStdString(nlohmann::json{{"path", path}}.dump()));
+}
+
 void BackendProcess::holdVideoChecks(bool hold) const {
     hook("POST", "__test/video-checks", QByteArray::fromStdString(nlohmann::json{{"hold", hold}}.dump()));
 }

@@ -26,6 +26,9 @@ public:
     std::vector<nlohmann::json> requestsTo(const std::string& path) const;
     void reset() const;
     void scriptAnswer(const nlohmann::json& fault) const;
+    // The oldest answer scripted with "held": true that waits for `path` (as scripted, with its leading
+    // slash) goes, or the next one to come.
+    void releaseHeldAnswer(const std::string& path) const;
     // Liveness video checks wait where they start while held; how many wait there.
     void holdVideoChecks(bool hold) const;
     int videoChecksWaiting() const;
