@@ -304,7 +304,10 @@ TEST_F(AnotherLead, StartsWithEveryPageFreeWhileTheLastLeadsCallIsHeld) {
     };
     const Page servicesAnswered = [this] {
         // The lead's own answers pass the rules.
-        scriptLead(kLeadPath42, {{"email", "an.nguyen@korvel.vn"}, {"isRegisterCard", false}, {"receiveCardBranchCode", "01201"}});
+        scriptLead(kLeadPath42, {{"email", "an.nguyen@korvel.vn"},
+                                 {"isRegisterCard", false},
+                                 {"receiveCardBranchCode", "KV0101"},
+                                 {"receiveCardBranchName", "Korvel Bank - Chi nhánh Ba Đình"}});
         openPage(StepScreen::stepFourPointTwo);
         ASSERT_TRUE(waitUntil([&] {
             return four().isFourPointTwoLoaded() && !four().isFourPointTwoLoading() && !four().isListCardsLoading();
